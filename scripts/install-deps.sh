@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that a build (and, with "test", the test suite) needs,
+# skipping those already present so that a second run costs nothing.
+set -euo pipefail
+
+packages=(pkg-config liballegro4-dev libaldmb1-dev libdumb1-dev)
+if [ "${1:-}" = "test" ]; then
+    packages+=(libgtest-dev xvfb xdotool imagemagick x11-utils sox libxtst-dev libx11-dev
+               libbenchmark-dev desktop-file-utils lintian)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
+$sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"

@@ -1,0 +1,90 @@
+#include "audio/audio.h"
+
+#include <cstdlib>
+
+const char *const SOUND_FILES[SOUND_SLOTS] = {
+    "wav/blip.wav",
+    "wav/select.wav",
+    "wav/die.wav",
+    "wav/hitboss.wav",
+    "wav/lethalexplosion.wav",
+    "wav/nonlethalhit.wav",
+    "wav/target.wav",
+    "wav/bigbang.wav",
+    "wav/bigbang2.wav",
+    "wav/laser.wav",
+    nullptr,
+    "wav/targeton.wav",
+};
+
+const char *const MUSIC_FILES[MUSIC_SLOTS] = {
+    "xm/KESTREMboss1.xm",        "xm/KESTREMboss2.xm",  "xm/KESTREMboss3.xm",
+    "xm/KESTREMboss4.xm",        "xm/KESTREMboss4.xm",  "xm/KESTREMcalm.xm",
+    "xm/KESTREMfinishjingle.xm", "xm/KESTREMlevel1.xm", "xm/KESTREMlevel2.xm",
+    "xm/KESTREMlevel3.xm",       "xm/KESTREMlevel4.xm", "xm/KESTREMlevel5.xm",
+    "xm/KESTREMselectstage.xm",  "xm/KESTREMstory.xm",  "xm/KESTREMtitle.xm",
+};
+
+SAMPLE *sample_table[SOUND_SLOTS];
+DUH *music_table[MUSIC_SLOTS];
+AL_DUH_PLAYER *current_music = nullptr;
+
+// Music is cheap on purpose: one channel at 4 kHz, quiet under the effects.
+constexpr int MUSIC_CHANNELS = 1;
+constexpr float MUSIC_VOLUME = 0.2f;
+constexpr int MUSIC_BUFFER_SAMPLES = 4096;
+constexpr int MUSIC_RATE = 4000;
+constexpr int SOUND_VOLUME = 128;
+constexpr int SOUND_PAN = 128;
+
+static AudioListener listener = nullptr;
+
+void set_audio_listener(AudioListener l) {
+    listener = l;
+}
+
+static void report(AudioCall call, int index = -1, int freq = 0) {
+    if (listener)
+        listener(call, index, freq);
+}
+
+void load_assets() {
+    if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0)
+        allegro_message("Error initialising sound system\n%s\n", allegro_error);
+    std::atexit(dumb_exit);
+    set_mixer_quality(0);
+    dumb_register_stdfiles();
+    for (int i = 0; i < SOUND_SLOTS; ++i)
+        if (SOUND_FILES[i])
+            sample_table[i] = load_sample(SOUND_FILES[i]);
+    // Each slot gets its own copy, even where two slots name one file.
+    for (int i = 0; i < MUSIC_SLOTS; ++i)
+        music_table[i] = dumb_load_xm_quick(MUSIC_FILES[i]);
+}
+
+void stop_music() {
+    report(AudioCall::StopMusic);
+    if (current_music) {
+        al_stop_duh(current_music);
+        current_music = nullptr;
+    }
+}
+
+void play_music(int index) {
+    report(AudioCall::PlayMusic, index);
+    stop_music();
+    current_music = al_start_duh(music_table[index], MUSIC_CHANNELS, 0, MUSIC_VOLUME,
+                                 MUSIC_BUFFER_SAMPLES, MUSIC_RATE);
+}
+
+void play_sound(int index, int freq) {
+    report(AudioCall::PlaySound, index, freq);
+    // A sample that failed to load (or the slot with no file) is simply not heard.
+    if (sample_table[index])
+        play_sample(sample_table[index], SOUND_VOLUME, SOUND_PAN, freq, 0);
+}
+
+void feed_music() {
+    report(AudioCall::FeedMusic);
+    al_poll_duh(current_music);
+}

@@ -1,0 +1,66 @@
+// The game's sound: a fixed table of effects, a fixed table of music tracks, one music player.
+#pragma once
+
+#include <aldumb.h>
+#include <allegro.h>
+
+enum SoundIndex {
+    SND_BLIP = 0,
+    SND_SELECT = 1,
+    SND_DIE = 2,
+    SND_HIT_BOSS = 3,
+    SND_LETHAL_EXPLOSION = 4,
+    SND_NONLETHAL_HIT = 5,
+    SND_TARGET = 6,
+    SND_BIG_BANG = 7,
+    SND_BIG_BANG2 = 8,
+    SND_LASER = 9,
+    // Slot 10 has no file and stays empty.
+    SND_TARGET_ON = 11,
+    SOUND_SLOTS = 12,
+};
+
+enum MusicIndex {
+    MUS_BOSS1 = 0,
+    MUS_BOSS2 = 1,
+    MUS_BOSS3 = 2,
+    MUS_BOSS4 = 3,
+    MUS_BOSS4_AGAIN = 4,
+    MUS_CALM = 5,
+    MUS_FINISH_JINGLE = 6,
+    MUS_LEVEL1 = 7,
+    MUS_LEVEL2 = 8,
+    MUS_LEVEL3 = 9,
+    MUS_LEVEL4 = 10,
+    MUS_LEVEL5 = 11,
+    MUS_SELECT_STAGE = 12,
+    MUS_STORY = 13,
+    MUS_TITLE = 14,
+    MUSIC_SLOTS = 15,
+};
+
+// File of each slot, relative to the working directory; nullptr for the empty sample slot.
+extern const char *const SOUND_FILES[SOUND_SLOTS];
+extern const char *const MUSIC_FILES[MUSIC_SLOTS];
+
+extern SAMPLE *sample_table[SOUND_SLOTS];
+extern DUH *music_table[MUSIC_SLOTS];
+extern AL_DUH_PLAYER *current_music;
+
+// Installs sound (reporting once if it cannot) and loads every sample and module.
+void load_assets();
+
+// Restarts music_table[index] from its beginning, replacing whatever was playing.
+void play_music(int index);
+void stop_music();
+
+// Starts sample_table[index] once; freq is in thousandths of its own rate (1000 = as recorded).
+void play_sound(int index, int freq);
+
+// Renders the next stretch of the playing track; the screen loop calls it once per pass.
+void feed_music();
+
+// A seam for tests: every audio request is reported to the listener, if one is set.
+enum class AudioCall { PlayMusic, StopMusic, PlaySound, FeedMusic };
+using AudioListener = void (*)(AudioCall call, int index, int freq);
+void set_audio_listener(AudioListener listener);

@@ -1,0 +1,50 @@
+#include "match/final_scores.h"
+
+#include "audio/audio.h"
+#include "match/match.h"
+
+#include <cstdio>
+
+// The block stands a little left of the middle, where it has always stood.
+constexpr int TEXT_CENTRE_X = 150;
+
+static void enter() {
+    quit_requested = false;
+    esc_was_down = true;
+    // Ticks left over from the match's last pass would otherwise read keys here at once.
+    pending_ticks.store(0);
+    play_sound(SND_TARGET, 200);
+}
+
+static bool is_done() {
+    return quit_requested;
+}
+
+static void update() {
+    // Space is player 1's drop key: still held from the match, it closes this screen at once.
+    bool escape = latched_press(esc_was_down, KEY_ESC);
+    if (escape || key_down(KEY_SPACE))
+        quit_requested = true;
+}
+
+static void line(const char *text, int y, int colour) {
+    textout_centre_ex(back_buffer, font, text, TEXT_CENTRE_X, y, colour, -1);
+}
+
+static void draw() {
+    clear_to_color(back_buffer, col_black);
+    line("your final scores were:", 25, col_white);
+    // The match is over, so its scoreboard buffer is free until the next one is dealt.
+    std::snprintf(hud_p1_text, sizeof hud_p1_text, "player 1 score:%d", score[0]);
+    line(hud_p1_text, 40, col_green);
+    std::snprintf(hud_p1_text, sizeof hud_p1_text, "player 2 score:%d", score[1]);
+    line(hud_p1_text, 55, col_blue);
+    if (score[0] > score[1])
+        line("player 1 wins", 70, col_green);
+    else if (score[1] > score[0])
+        line("player 2 wins", 70, col_blue);
+    else
+        line("a joyous draw occurred", 70, col_white);
+}
+
+const Screen final_scores_screen = {enter, is_done, update, draw};

@@ -1,0 +1,118 @@
+// The rules of play, one logic tick at a time. The order of the steps is the behaviour: a
+// carried ball is put back on its carrier before pick-up looks, so the carrier keeps it.
+#include "audio/audio.h"
+#include "match/match.h"
+
+#include <cmath>
+
+// Returns true on the tick that runs the clock out; that tick does nothing else.
+static bool run_clock() {
+    --ticks_left;
+    if (ticks_left == 0) {
+        play_sound(SND_BIG_BANG, 400);
+        match_over = true;
+        return true;
+    }
+    if (ticks_left % TICK_RATE == 0)
+        set_time_text(ticks_left / TICK_RATE);
+    return false;
+}
+
+static void move_pushed_balls() {
+    for (int i = 0; i < BALL_COUNT; ++i) {
+        if (!ball_pushed[i])
+            continue;
+        --ball_push_ticks[i];
+        float dx = ball_pos[i].x - ball_push_from[i].x;
+        float dy = ball_pos[i].y - ball_push_from[i].y;
+        float length = static_cast<float>(
+            std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
+        // A ball lying on the blast centre has no way out; it waits rather than become NaN.
+        if (length > 0.0f) {
+            ball_pos[i].x = ball_pos[i].x + dx / length;
+            ball_pos[i].y = ball_pos[i].y + dy / length;
+        }
+        if (ball_push_ticks[i] <= 0)
+            ball_pushed[i] = false;
+    }
+}
+
+static void fire_blast(int p) {
+    if (!latched_press(blast_key_latch[p], KEY_BLAST[p]) || blasts_left[p] <= 0)
+        return;
+    for (int i = 0; i < BALL_COUNT; ++i) {
+        if (dist_sq(ball_pos[i].x, ball_pos[i].y, player_pos[p].x, player_pos[p].y) <
+            BLAST_REACH_SQ) {
+            ball_pushed[i] = true;
+            ball_push_from[i] = player_pos[p];
+            ball_push_ticks[i] = PUSH_TICKS;
+        }
+    }
+    // Spent even when nothing was in reach.
+    --blasts_left[p];
+}
+
+static void read_escape() {
+    if (key_down(KEY_ESC)) {
+        esc_was_down = true;
+        quit_requested = true;
+    } else {
+        esc_was_down = false;
+    }
+}
+
+static void move_player(int p) {
+    Vec2 &pos = player_pos[p];
+    if (key_down(KEY_MOVE_UP[p]) && pos.y - EDGE_MARGIN > 0)
+        pos.y -= PLAYER_STEP;
+    if (key_down(KEY_MOVE_DOWN[p]) && pos.y + EDGE_MARGIN < FIELD_H)
+        pos.y += PLAYER_STEP;
+    if (key_down(KEY_MOVE_LEFT[p]) && pos.x - EDGE_MARGIN > 0)
+        pos.x -= PLAYER_STEP;
+    if (key_down(KEY_MOVE_RIGHT[p]) && pos.x + EDGE_MARGIN < FIELD_W)
+        pos.x += PLAYER_STEP;
+}
+
+static void carry_balls() {
+    for (int p = 0; p < PLAYER_COUNT; ++p)
+        if (carried_ball[p] >= 0)
+            ball_pos[carried_ball[p]] = player_pos[p];
+}
+
+// Each player takes the nearest ball within reach (lowest index on a tie) unless it holds its
+// drop key. The drop key is read only when a ball would be taken, as players feel it.
+static void pick_up_balls() {
+    carried_ball[0] = carried_ball[1] = NO_BALL;
+    double best[PLAYER_COUNT] = {PICKUP_REACH_SQ, PICKUP_REACH_SQ};
+    for (int i = 0; i < BALL_COUNT; ++i) {
+        for (int p = 0; p < PLAYER_COUNT; ++p) {
+            double d = dist_sq(ball_pos[i].x, ball_pos[i].y, player_pos[p].x, player_pos[p].y);
+            if (d < best[p]) {
+                if (!key_down(KEY_DROP[p]))
+                    carried_ball[p] = i;
+                best[p] = d;
+            }
+        }
+    }
+}
+
+static void mark_own_goals() {
+    for (int p = 0; p < PLAYER_COUNT; ++p)
+        in_own_goal[p] = dist_sq(player_pos[p].x, player_pos[p].y, goal_pos[p].x, goal_pos[p].y) <=
+                         GOAL_RADIUS_SQ;
+}
+
+void match_update() {
+    if (run_clock())
+        return;
+    move_pushed_balls();
+    fire_blast(0);
+    fire_blast(1);
+    read_escape();
+    move_player(0);
+    move_player(1);
+    carry_balls();
+    pick_up_balls();
+    mark_own_goals();
+    refresh_hud();
+}

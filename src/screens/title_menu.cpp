@@ -1,0 +1,114 @@
+#include "screens/title_menu.h"
+
+#include "audio/audio.h"
+#include "shell/game.h"
+#include "shell/keys.h"
+
+int menu_cursor = MENU_START;
+int menu_countdown = 0;
+bool menu_up_latch = false;
+bool menu_down_latch = false;
+bool menu_select_latch = false;
+
+struct MenuRow {
+    const char *text;
+    const char *highlighted;
+    int y;
+};
+
+static const MenuRow MENU_ROWS[MENU_ENTRY_COUNT] = {
+    {"Start", "START", 60},
+    {"Instructions", "INSTRUCTIONS", 72},
+    {"Exit", "EXIT", 84},
+};
+
+// Below this count the entries are hidden and only the title shows.
+constexpr int MENU_TITLE_ONLY_BELOW = 10;
+
+void move_menu_cursor(unsigned step) {
+    menu_cursor = static_cast<int>((static_cast<unsigned>(menu_cursor) + step) % MENU_ENTRY_COUNT);
+    play_sound(SND_SELECT, 1000);
+}
+
+void draw_menu_entry(int grey, const char *text, int y, int background) {
+    textout_ex(back_buffer, font, text, MENU_TEXT_X, y, makecol(grey, grey, grey), background);
+}
+
+static void enter() {
+    menu_countdown = 0;
+    play_music(MUS_CALM);
+    menu_confirmed = false;
+    menu_cursor = MENU_START;
+    // Keys still held from the previous screen must be let go before they act here.
+    menu_up_latch = true;
+    menu_down_latch = true;
+    menu_select_latch = true;
+    esc_was_down = true;
+    instructions_chosen = false;
+}
+
+static bool is_done() {
+    return (quit_requested || menu_confirmed) && menu_countdown == 0;
+}
+
+static void choose() {
+    switch (menu_cursor) {
+    case MENU_START:
+        menu_confirmed = true;
+        menu_countdown = MENU_CONFIRM_TICKS;
+        play_sound(SND_BLIP, 1000);
+        break;
+    case MENU_INSTRUCTIONS:
+        menu_confirmed = true;
+        menu_countdown = MENU_CONFIRM_TICKS;
+        play_sound(SND_BLIP, 1000);
+        instructions_chosen = true;
+        break;
+    default:
+        quit_requested = true;
+        play_sound(SND_BLIP, 1000);
+        menu_countdown = MENU_CONFIRM_TICKS;
+        break;
+    }
+}
+
+static void update() {
+    // While a choice blinks, the menu is deaf to every key.
+    if (menu_countdown > 0) {
+        if (--menu_countdown == MENU_MUSIC_STOP_AT)
+            stop_music();
+        return;
+    }
+    if (latched_press(esc_was_down, KEY_ESC))
+        quit_requested = true;
+    if (latched_press(menu_up_latch, KEY_UP))
+        move_menu_cursor(2);
+    if (latched_press(menu_down_latch, KEY_DOWN))
+        move_menu_cursor(1);
+    // A choice leaves this latch alone: the countdown already keeps a second press out.
+    if (key_down(KEY_SPACE)) {
+        if (!menu_select_latch)
+            choose();
+    } else {
+        menu_select_latch = false;
+    }
+}
+
+static void draw() {
+    clear_to_color(back_buffer, col_black);
+    textout_centre_ex(back_buffer, font, "Pellmarsh", FIELD_W / 2, 20, col_white, -1);
+    if (menu_countdown >= 1 && menu_countdown < MENU_TITLE_ONLY_BELOW)
+        return;
+    // Anything but Start or Instructions under the cursor highlights Exit.
+    int highlighted =
+        menu_cursor == MENU_START || menu_cursor == MENU_INSTRUCTIONS ? menu_cursor : MENU_EXIT;
+    for (int i = 0; i < MENU_ENTRY_COUNT; ++i) {
+        const MenuRow &row = MENU_ROWS[i];
+        if (i != highlighted)
+            draw_menu_entry(255, row.text, row.y, -1);
+        else if (menu_countdown % 2 == 0)
+            draw_menu_entry(GREY_DIM, row.highlighted, row.y, makecol(255, 255, 255));
+    }
+}
+
+const Screen title_menu_screen = {enter, is_done, update, draw};

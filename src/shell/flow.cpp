@@ -1,0 +1,39 @@
+#include "shell/flow.h"
+
+#include "audio/audio.h"
+#include "match/final_scores.h"
+#include "match/match.h"
+#include "screens/instructions.h"
+#include "screens/intro.h"
+#include "screens/title_menu.h"
+#include "shell/game.h"
+
+ScreenSet game_screens() {
+    return {&intro_screen, &title_menu_screen, &instructions_screen, &match_screen,
+            &final_scores_screen};
+}
+
+void run_flow(const ScreenSet &screens) {
+    run_screen(*screens.intro);
+    for (;;) {
+        run_screen(*screens.title_menu);
+        if (quit_requested)
+            return;
+        if (instructions_chosen) {
+            run_screen(*screens.instructions);
+            quit_requested = false;
+            continue;
+        }
+        play_music(MUS_STORY);
+        run_screen(*screens.match);
+        if (quit_requested) {
+            // Left with Escape: no final scores for an abandoned match.
+            quit_requested = false;
+            continue;
+        }
+        run_screen(*screens.final_scores);
+        quit_requested = false;
+        match_over = false;
+        menu_confirmed = false;
+    }
+}

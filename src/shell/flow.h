@@ -1,0 +1,17 @@
+#pragma once
+
+#include "shell/screen.h"
+
+// The five screens the flow strings together; main passes the game's own, tests their stand-ins.
+struct ScreenSet {
+    const Screen *intro;
+    const Screen *title_menu;
+    const Screen *instructions;
+    const Screen *match;
+    const Screen *final_scores;
+};
+
+ScreenSet game_screens();
+
+// The intro once, then the title menu as the hub until it ends with quit_requested.
+void run_flow(const ScreenSet &screens);

@@ -1,0 +1,28 @@
+// Every key the game reads, by player, and the press-latch rule that turns a held key into
+// one action per press.
+#pragma once
+
+#include <allegro.h>
+
+constexpr int PLAYER_COUNT = 2;
+
+// Player 1 (index 0, green) on the arrows; player 2 (index 1, blue) on the left hand.
+constexpr int KEY_MOVE_UP[PLAYER_COUNT] = {KEY_UP, KEY_W};
+constexpr int KEY_MOVE_DOWN[PLAYER_COUNT] = {KEY_DOWN, KEY_S};
+constexpr int KEY_MOVE_LEFT[PLAYER_COUNT] = {KEY_LEFT, KEY_A};
+constexpr int KEY_MOVE_RIGHT[PLAYER_COUNT] = {KEY_RIGHT, KEY_D};
+constexpr int KEY_BLAST[PLAYER_COUNT] = {KEY_M, KEY_U};
+constexpr int KEY_DROP[PLAYER_COUNT] = {KEY_SPACE, KEY_Y};
+
+inline bool key_down(int scancode) {
+    return key[scancode] != 0;
+}
+
+// True on the tick a key goes down after a tick that found it up. The latch then follows the
+// key, so a key held since before the screen opened (latch set on entry) acts only once it has
+// been released and pressed again.
+inline bool latched_press(bool &latch, int scancode) {
+    bool pressed = key_down(scancode) && !latch;
+    latch = key_down(scancode);
+    return pressed;
+}
