@@ -35,8 +35,10 @@ void make_colours() {
 }
 
 static void fail_without_display(const char *what) {
-    std::fprintf(stderr, "pellmarsh: %s: %s\n", what,
-                 allegro_error[0] ? allegro_error : "no reason given");
+    if (allegro_error[0])
+        std::fprintf(stderr, "pellmarsh: %s: %s\n", what, allegro_error);
+    else
+        std::fprintf(stderr, "pellmarsh: %s\n", what);
     std::exit(1);
 }
 
@@ -53,7 +55,8 @@ static void open_display() {
 void init_program() {
     // Without a system driver (no X display) every later install crashes, so stop here.
     if (allegro_init() != 0)
-        fail_without_display("cannot start the graphics library (is there an X display?)");
+        fail_without_display(
+            "cannot start the graphics library; is DISPLAY set to a running X server?");
     load_assets();
     set_color_depth(COLOR_DEPTH);
     install_keyboard();
