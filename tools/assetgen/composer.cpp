@@ -1,0 +1,334 @@
+#include "composer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace assetgen {
+namespace {
+
+enum Channel { kLead, kHarmony, kArp, kBass, kPad, kKick = kPad + 3, kSnare, kHat, kChannels };
+enum Instrument {
+    kLeadIns = 1,
+    kArpIns,
+    kBassIns,
+    kPadIns,
+    kKickIns,
+    kSnareIns,
+    kHatIns,
+    kCymbalIns
+};
+
+constexpr int kRowsPerBar = 16;
+
+[[noreturn]] void fail(const std::string &piece, const std::string &why) {
+    std::fprintf(stderr, "pellmarsh_assetgen: %s: %s\n", piece.c_str(), why.c_str());
+    std::exit(1);
+}
+
+const int *scale_of(Mode m) {
+    static const int major[] = {0, 2, 4, 5, 7, 9, 11};
+    static const int minor[] = {0, 2, 3, 5, 7, 8, 10};
+    static const int dorian[] = {0, 2, 3, 5, 7, 9, 10};
+    static const int mixolydian[] = {0, 2, 4, 5, 7, 9, 10};
+    switch (m) {
+    case Mode::Major:
+        return major;
+    case Mode::Minor:
+        return minor;
+    case Mode::Dorian:
+        return dorian;
+    case Mode::Mixolydian:
+        return mixolydian;
+    }
+    return major;
+}
+
+int floor_div(int a, int b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// Semitones above the tonic of scale step `step` (0 = tonic, 7 = tonic an octave up).
+int step_semitones(const int *scale, int step) {
+    return 12 * floor_div(step, 7) + scale[step - 7 * floor_div(step, 7)];
+}
+
+struct Chord {
+    int root, third, fifth; // semitones: root above the tonic, third and fifth above the root
+};
+
+std::vector<Chord> parse_chords(const Piece &p, const std::string &text) {
+    const int *scale = scale_of(p.mode);
+    std::vector<Chord> chords;
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == ' ' || text[i] == '|') {
+            ++i;
+            continue;
+        }
+        bool flat = text[i] == 'b';
+        if (flat)
+            ++i;
+        if (i >= text.size() || text[i] < '1' || text[i] > '7')
+            fail(p.file, "bad chord in \"" + text + "\"");
+        int step = text[i++] - '1';
+        Chord c{step_semitones(scale, step),
+                step_semitones(scale, step + 2) - step_semitones(scale, step),
+                step_semitones(scale, step + 4) - step_semitones(scale, step)};
+        if (flat)
+            c = {c.root - 1, 4, 7};
+        if (i < text.size() && (text[i] == 'M' || text[i] == 'm')) {
+            c.third = text[i] == 'M' ? 4 : 3;
+            c.fifth = 7;
+            ++i;
+        }
+        chords.push_back(c);
+    }
+    return chords;
+}
+
+struct Step {
+    enum Kind { Note, Hold, Rest } kind;
+    int degree = 0; // scale step
+    int accidental = 0;
+};
+
+std::vector<Step> parse_line(const Piece &p, const std::string &text) {
+    std::vector<Step> steps;
+    int octave = 0, accidental = 0;
+    for (char ch : text) {
+        if (ch == ' ' || ch == '|')
+            continue;
+        if (ch == '^' || ch == 'v') {
+            octave += ch == '^' ? 1 : -1;
+        } else if (ch == '#' || ch == 'b') {
+            accidental += ch == '#' ? 1 : -1;
+        } else if (ch >= '1' && ch <= '7') {
+            steps.push_back({Step::Note, ch - '1' + 7 * octave, accidental});
+            octave = accidental = 0;
+        } else if (ch == '_') {
+            steps.push_back({Step::Hold});
+        } else if (ch == '.') {
+            steps.push_back({Step::Rest});
+        } else {
+            fail(p.file, std::string("bad character '") + ch + "' in \"" + text + "\"");
+        }
+    }
+    return steps;
+}
+
+// Places a pitch class in the octave starting at `low`.
+int place(int midi, int low) {
+    return low + ((midi - low) % 12 + 12) % 12;
+}
+
+void put_note(XmPattern &pat, int row, int channel, int midi, int instrument, int volume) {
+    if (midi < 12 || midi > 106)
+        std::abort();
+    XmCell &c = pat.at(row, channel);
+    c.note = static_cast<uint8_t>(midi - 11); // XM note 49 is C-4, MIDI 60
+    c.instrument = static_cast<uint8_t>(instrument);
+    c.volume = static_cast<uint8_t>(0x10 + volume);
+}
+
+void put_off(XmPattern &pat, int row, int channel) {
+    pat.at(row, channel) = XmCell{};
+    pat.at(row, channel).note = kKeyOff;
+}
+
+class SectionWriter {
+  public:
+    SectionWriter(const Piece &p, const Section &s)
+        : p_(p), s_(s), rows_(s.bars * kRowsPerBar), pat_(rows_, kChannels),
+          chords_(parse_chords(p, s.chords)) {
+        if (chords_.empty() || rows_ % static_cast<int>(chords_.size()))
+            fail(p.file, "chords must divide the bars evenly: \"" + s.chords + "\"");
+    }
+
+    XmPattern write() {
+        if (!s_.melody.empty()) {
+            line(kLead, 0, p_.lead_vol);
+            if (s_.harmony)
+                line(kHarmony, -2, p_.harmony_vol);
+        }
+        if (!s_.bass.empty())
+            figure(s_.bass, kBass, kBassIns, p_.bass_vol, p_.bass_low);
+        if (!s_.arp.empty())
+            figure(s_.arp, kArp, kArpIns, p_.arp_vol, p_.tonic - 7);
+        if (s_.pad)
+            pad();
+        drums(s_.kick, kKick, kKickIns, p_.kick_vol);
+        drums(s_.snare, kSnare, kSnareIns, p_.snare_vol);
+        drums(s_.hat, kHat, kHatIns, p_.hat_vol);
+        if (s_.fill)
+            for (int r = rows_ - 4; r < rows_; ++r) {
+                pat_.at(r, kKick) = {};
+                pat_.at(r, kHat) = {};
+                put_note(pat_, r, kSnare, 60, kSnareIns, p_.snare_vol - 18 + 6 * (r - rows_ + 4));
+            }
+        if (s_.crash)
+            put_note(pat_, 0, kHat, 60, kCymbalIns, p_.hat_vol + 16);
+        return pat_;
+    }
+
+  private:
+    const Chord &chord_at(int row) const {
+        return chords_[static_cast<size_t>(row * static_cast<int>(chords_.size()) / rows_)];
+    }
+    int tonic_of(const Chord &c) const { return p_.tonic + c.root; }
+
+    // The tune, or (shift -2) its shadow a diatonic third lower.
+    void line(int channel, int shift, int volume) {
+        std::vector<Step> steps = parse_line(p_, s_.melody);
+        if (steps.empty() || rows_ % static_cast<int>(steps.size()))
+            fail(p_.file, "melody steps must divide the bars evenly: \"" + s_.melody + "\"");
+        const int per = rows_ / static_cast<int>(steps.size());
+        const int *scale = scale_of(p_.mode);
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const int row = static_cast<int>(i) * per;
+            if (steps[i].kind == Step::Note) {
+                int acc = shift ? 0 : steps[i].accidental;
+                put_note(pat_, row, channel,
+                         p_.tonic + step_semitones(scale, steps[i].degree + shift) + acc, kLeadIns,
+                         volume);
+            } else if (steps[i].kind == Step::Rest) {
+                put_off(pat_, row, channel);
+            }
+        }
+    }
+
+    void figure(const std::string &text, int channel, int instrument, int volume, int low) {
+        std::string f;
+        for (char ch : text)
+            if (ch != ' ' && ch != '|')
+                f += ch;
+        if (f.empty() || kRowsPerBar % static_cast<int>(f.size()))
+            fail(p_.file, "figure must divide a bar evenly: \"" + text + "\"");
+        const int per = kRowsPerBar / static_cast<int>(f.size());
+        for (int row = 0; row < rows_; row += per) {
+            char ch = f[static_cast<size_t>((row % kRowsPerBar) / per)];
+            const Chord &c = chord_at(row);
+            const int root = place(tonic_of(c), low);
+            int midi = -1;
+            switch (ch) {
+            case 'R':
+            case '1':
+                midi = root;
+                break;
+            case 'F':
+            case '5':
+                midi = root + c.fifth;
+                break;
+            case 'O':
+            case '8':
+                midi = root + 12;
+                break;
+            case 'T':
+            case '3':
+                midi = root + c.third;
+                break;
+            case 'L':
+                midi = root + c.fifth - 12;
+                break;
+            case '.':
+                put_off(pat_, row, channel);
+                break;
+            case '_':
+                break;
+            default:
+                fail(p_.file, std::string("bad figure character '") + ch + "'");
+            }
+            if (midi >= 0)
+                put_note(pat_, row, channel, midi, instrument, volume);
+        }
+    }
+
+    // Close-voiced triads that stay in one octave, so chord changes move by small steps.
+    void pad() {
+        const int low = p_.tonic - 9;
+        int held[3] = {-1, -1, -1};
+        const int per = rows_ / static_cast<int>(chords_.size());
+        for (int row = 0; row < rows_; row += per) {
+            const Chord &c = chord_at(row);
+            int v[3] = {place(tonic_of(c), low), place(tonic_of(c) + c.third, low),
+                        place(tonic_of(c) + c.fifth, low)};
+            std::sort(v, v + 3);
+            for (int i = 0; i < 3; ++i)
+                if (v[i] != held[i]) {
+                    put_note(pat_, row, kPad + i, v[i], kPadIns, p_.pad_vol);
+                    held[i] = v[i];
+                }
+        }
+    }
+
+    void drums(const std::string &grid, int channel, int instrument, int volume) {
+        if (grid.empty())
+            return;
+        if (grid.size() != static_cast<size_t>(kRowsPerBar))
+            fail(p_.file, "drum grids have 16 steps: \"" + grid + "\"");
+        for (int row = 0; row < rows_; ++row) {
+            char ch = grid[static_cast<size_t>(row % kRowsPerBar)];
+            if (ch == 'x' || ch == 'X')
+                put_note(pat_, row, channel, 60, instrument, volume + (ch == 'X' ? 10 : 0));
+        }
+    }
+
+    const Piece &p_;
+    const Section &s_;
+    int rows_;
+    XmPattern pat_;
+    std::vector<Chord> chords_;
+};
+
+} // namespace
+
+XmModule compose(const Piece &p) {
+    XmModule m;
+    m.name = p.title;
+    m.channels = kChannels;
+    m.speed = static_cast<uint16_t>(p.speed);
+    m.bpm = static_cast<uint16_t>(p.bpm);
+    m.restart = static_cast<uint16_t>(p.restart);
+    for (const Section &s : p.sections)
+        m.patterns.push_back(SectionWriter(p, s).write());
+    for (int i : p.order)
+        m.orders.push_back(static_cast<uint8_t>(i));
+
+    if (p.ends) {
+        // Release every voice on the last row and set speed 0, which FastTracker II and DUMB
+        // take as the end of the song: the final chord dies away instead of starting over.
+        XmPattern &last = m.patterns[static_cast<size_t>(p.order.back())];
+        const int row = last.rows - 1;
+        for (int ch = kLead; ch < kKick; ++ch)
+            put_off(last, row, ch);
+        last.at(row, kHat) = {};
+        last.at(row, kHat).effect = 0x0F;
+        last.at(row, kHat).param = 0;
+    }
+
+    // Each tone instrument gets samples for exactly the octaves its part reaches.
+    int lowest[5] = {0, 97, 97, 97, 97}, highest[5] = {0, 0, 0, 0, 0};
+    for (const XmPattern &pat : m.patterns)
+        for (const XmCell &c : pat.cells)
+            if (c.instrument >= kLeadIns && c.instrument <= kPadIns && c.note && c.note < kKeyOff) {
+                lowest[c.instrument] = std::min<int>(lowest[c.instrument], c.note);
+                highest[c.instrument] = std::max<int>(highest[c.instrument], c.note);
+            }
+    const ToneDesign *designs[5] = {nullptr, &p.lead, &p.arp, &p.bass, &p.pad};
+    const char *names[5] = {"", "lead", "arp", "bass", "pad"};
+    for (int i = kLeadIns; i <= kPadIns; ++i) {
+        if (highest[i] == 0) // part unused: keep the numbering with a one-octave instrument
+            lowest[i] = highest[i] = 49;
+        m.instruments.push_back(tone_instrument(names[i], *designs[i], lowest[i], highest[i]));
+    }
+    uint32_t seed = 0x600DF00Du;
+    for (char ch : p.file)
+        seed = seed * 31u + static_cast<unsigned char>(ch);
+    m.instruments.push_back(drum_instrument("kick", Drum::Kick, seed ^ 1u));
+    m.instruments.push_back(drum_instrument("snare", Drum::Snare, seed ^ 2u));
+    m.instruments.push_back(drum_instrument("hat", Drum::Hat, seed ^ 3u));
+    m.instruments.push_back(drum_instrument("cymbal", Drum::Cymbal, seed ^ 4u));
+    return m;
+}
+
+} // namespace assetgen

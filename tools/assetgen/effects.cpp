@@ -1,0 +1,299 @@
+// The game's sound effects. Allegro plays them at their own rate, except `target` (one fifth)
+// and `bigbang` (two fifths), which are therefore written five and two and a half times too
+// high and too fast: slowed down in the game they become a deep swell and a long blast.
+#include "effects.h"
+
+#include "bytes.h"
+#include "dsp.h"
+
+#include <cmath>
+#include <functional>
+#include <initializer_list>
+
+namespace assetgen {
+namespace {
+
+constexpr int kRate = 22050;
+
+double db(double decibels) {
+    return expo(decibels / 20.0 * 2.302585092994046);
+}
+
+// Harmonics above 0.45 * rate are skipped so that sweeping tones never fold back into whistles.
+class Osc {
+  public:
+    double tick(double hz, std::initializer_list<double> amps) {
+        phase_ += hz / kRate;
+        phase_ -= std::floor(phase_);
+        double sum = 0.0;
+        int k = 1;
+        for (double a : amps) {
+            if (k * hz < 0.45 * kRate)
+                sum += a * sine(k * phase_);
+            ++k;
+        }
+        return sum;
+    }
+
+  private:
+    double phase_ = 0.0;
+};
+
+// Linear ramp from 0 to 1 over `len` seconds starting at `from`.
+double ramp(double t, double from, double len) {
+    double u = (t - from) / len;
+    return u < 0 ? 0 : (u > 1 ? 1 : u);
+}
+
+// Removes DC, fades both ends to exactly zero (no click when the mixer starts or stops the
+// voice) and scales to the designed peak.
+std::vector<int16_t> finish(std::vector<double> x, double peak_db, double fade_in_s,
+                            double fade_out_s) {
+    double mean = 0.0;
+    for (double v : x)
+        mean += v;
+    mean /= static_cast<double>(x.size());
+    size_t n = x.size();
+    size_t fin = static_cast<size_t>(fade_in_s * kRate) + 1;
+    size_t fout = static_cast<size_t>(fade_out_s * kRate) + 1;
+    for (size_t i = 0; i < n; ++i) {
+        double g = 1.0;
+        if (i < fin)
+            g = static_cast<double>(i) / fin;
+        if (n - 1 - i < fout) {
+            double h = static_cast<double>(n - 1 - i) / fout;
+            g = g < h ? g : h;
+        }
+        x[i] = (x[i] - mean) * g;
+    }
+    double top = 0.0;
+    for (double v : x)
+        top = std::fabs(v) > top ? std::fabs(v) : top;
+    double scale = db(peak_db) / top;
+    std::vector<int16_t> out(n);
+    for (size_t i = 0; i < n; ++i)
+        out[i] = quantise(x[i] * scale);
+    return out;
+}
+
+std::vector<double> render(double seconds, const std::function<double(double)> &f) {
+    std::vector<double> x(static_cast<size_t>(seconds * kRate));
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = f(static_cast<double>(i) / kRate);
+    return x;
+}
+
+// Menu choice confirmed: a rising fourth, B5 to E6, bright but round.
+std::vector<int16_t> blip() {
+    Osc a;
+    return finish(render(0.090,
+                         [&](double t) {
+                             if (t < 0.035)
+                                 return a.tick(987.77, {1, 0, 0.25}) * expo(-t / 0.03);
+                             return a.tick(1318.51, {1, 0, 0.25}) * expo(-(t - 0.035) / 0.04);
+                         }),
+                  -1.0, 0.002, 0.010);
+}
+
+// Cursor moved: one short, softer tick on D6, so it never masks the confirm blip.
+std::vector<int16_t> select() {
+    Osc a;
+    return finish(render(0.050,
+                         [&](double t) {
+                             return a.tick(1174.66, {1, 0.35}) * expo(-t / 0.012);
+                         }),
+                  -3.0, 0.001, 0.008);
+}
+
+// Final scores, played at one fifth: an A power chord (A1 E2 A2 E3 once slowed) that swells up,
+// bends a little upwards and dies away over three seconds.
+std::vector<int16_t> target() {
+    Osc o1, o2, o3, o4;
+    const double len = 0.6;
+    return finish(render(len,
+                         [&](double t) {
+                             double u = t / len;
+                             double bend = 1.0 + 0.03 * u;
+                             double env = u < 0.75 ? (u / 0.75) * (u / 0.75)
+                                                   : 0.5 + 0.5 * sine(0.25 + (u - 0.75) / 0.5);
+                             double trem = 1.0 + 0.15 * sine(20.0 * t);
+                             double s = o1.tick(275.0 * bend, {1, 0.5, 0.25}) +
+                                        o2.tick(412.0 * bend, {0.8, 0.4, 0.2}) +
+                                        o3.tick(550.0 * bend, {0.6, 0.3}) +
+                                        o4.tick(824.0 * bend, {0.3, 0.1});
+                             return s * env * trem;
+                         }),
+                  -1.0, 0.004, 0.030);
+}
+
+// A low boom with rumbling, crackling noise behind it; the building block of the explosions.
+struct Blast {
+    double thump_from_hz, thump_to_hz, thump_fall_s, thump_decay_s;
+    double noise_from_hz, noise_to_hz, noise_fall_s, noise_decay_s;
+    double crackle;
+    uint32_t seed;
+};
+
+std::vector<double> blast(const Blast &b, double seconds, double delay_s = 0.0) {
+    XorShift32 rng(b.seed);
+    Osc thump;
+    Svf rumble, crackle_band;
+    crackle_band.set(1800.0, kRate, 2.0);
+    double wobble = 0.0;
+    const double wobble_k = one_pole(6.0, kRate);
+    return render(seconds, [&](double t) {
+        if (t < delay_s)
+            return 0.0;
+        t -= delay_s;
+        double hz = b.thump_to_hz + (b.thump_from_hz - b.thump_to_hz) * expo(-t / b.thump_fall_s);
+        double boom = thump.tick(hz, {1, 0.3}) * expo(-t / b.thump_decay_s);
+        double cut = b.noise_to_hz + (b.noise_from_hz - b.noise_to_hz) * expo(-t / b.noise_fall_s);
+        rumble.set(cut, kRate, 0.8);
+        rumble.run(rng.bipolar());
+        // Slow random swells make the tail rumble instead of hiss evenly.
+        wobble += wobble_k * (rng.bipolar() * 4.0 - wobble);
+        double roar = 3.0 * rumble.low() * expo(-t / b.noise_decay_s) * (0.65 + 0.35 * wobble);
+        double spark = (rng.next() % 97 == 0) ? rng.bipolar() : 0.0;
+        crackle_band.run(spark * 8.0);
+        double crack = crackle_band.band() * b.crackle * expo(-t / 0.3);
+        return 0.8 * boom + roar + crack;
+    });
+}
+
+// Match clock ran out, played at two fifths: the boom lands near 100 Hz and falls to 24 Hz, the
+// roar behind it rumbles on for almost four seconds.
+std::vector<int16_t> bigbang() {
+    return finish(blast({260, 60, 0.12, 0.5, 2500, 300, 0.3, 0.8, 0.6, 0xB16B00B5u}, 1.5), -1.0,
+                  0.003, 0.060);
+}
+
+// The other big blast, at its own speed: two booms, the second bigger, then a long low roar.
+std::vector<int16_t> bigbang2() {
+    Blast first{140, 45, 0.10, 0.35, 1800, 200, 0.3, 0.5, 0.4, 0x5EED0002u};
+    Blast second{120, 38, 0.15, 0.7, 1200, 110, 0.8, 1.0, 0.5, 0x5EED0003u};
+    std::vector<double> a = blast(first, 2.4), b = blast(second, 2.4, 0.45);
+    for (size_t i = 0; i < a.size(); ++i)
+        a[i] = 0.7 * a[i] + b[i];
+    return finish(a, -1.0, 0.003, 0.080);
+}
+
+std::vector<int16_t> lethalexplosion() {
+    return finish(blast({150, 45, 0.08, 0.25, 6000, 250, 0.2, 0.35, 1.0, 0x1E7A1u}, 1.2), -1.0,
+                  0.002, 0.060);
+}
+
+// A hit that does no lasting harm: a short dull thud.
+std::vector<int16_t> nonlethalhit() {
+    Osc body;
+    XorShift32 rng(0x4E17u);
+    double lp = 0.0;
+    const double k = one_pole(2500.0, kRate);
+    return finish(
+        render(0.18,
+               [&](double t) {
+                   double hz = 110.0 + 110.0 * expo(-t / 0.03);
+                   lp += k * (rng.bipolar() - lp);
+                   return body.tick(hz, {1, 0.2}) * expo(-t / 0.05) + 0.6 * lp * expo(-t / 0.015);
+               }),
+        -3.0, 0.001, 0.020);
+}
+
+// Player dies: a hollow square tone sliding three octaves down with a nervous vibrato.
+std::vector<int16_t> die() {
+    Osc a;
+    return finish(render(0.8,
+                         [&](double t) {
+                             double hz =
+                                 880.0 * expo(-t * 2.0794415 / 0.7) * (1.0 + 0.03 * sine(14.0 * t));
+                             double env = t < 0.5 ? 1.0 : expo(-(t - 0.5) / 0.12);
+                             return a.tick(hz, {1, 0, 1.0 / 3, 0, 1.0 / 5, 0, 1.0 / 7}) * env;
+                         }),
+                  -1.0, 0.003, 0.030);
+}
+
+// Boss takes a hit: a metallic clang from inharmonic partials and a short scrape of noise.
+std::vector<int16_t> hitboss() {
+    static const double hz[] = {311.0, 528.0, 734.0, 1120.0, 1660.0};
+    static const double amp[] = {1.0, 0.7, 0.5, 0.35, 0.25};
+    static const double decay[] = {0.25, 0.18, 0.12, 0.08, 0.05};
+    Osc partial[5];
+    XorShift32 rng(0xB055u);
+    Svf scrape;
+    scrape.set(2500.0, kRate, 1.5);
+    return finish(render(0.4,
+                         [&](double t) {
+                             double s = 0.0;
+                             for (int i = 0; i < 5; ++i)
+                                 s += amp[i] * partial[i].tick(hz[i], {1}) * expo(-t / decay[i]);
+                             scrape.run(rng.bipolar());
+                             return s + 0.8 * scrape.band() * expo(-t / 0.015);
+                         }),
+                  -1.0, 0.001, 0.030);
+}
+
+// A zap diving from 2.4 kHz to 300 Hz.
+std::vector<int16_t> laser() {
+    Osc a;
+    return finish(render(0.3,
+                         [&](double t) {
+                             double hz = 300.0 + 2100.0 * expo(-t / 0.06);
+                             return a.tick(hz, {1, 0.5, 0.33, 0.25, 0.2}) * expo(-t / 0.12);
+                         }),
+                  -2.0, 0.001, 0.020);
+}
+
+// Target locked on: two rising beeps, C6 then G6.
+std::vector<int16_t> targeton() {
+    Osc a;
+    return finish(render(0.24,
+                         [&](double t) {
+                             if (t < 0.07)
+                                 return a.tick(1046.5, {1, 0, 0.2}) * ramp(t, 0, 0.003) *
+                                        (1 - ramp(t, 0.06, 0.01));
+                             if (t < 0.10)
+                                 return 0.0;
+                             return a.tick(1567.98, {1, 0, 0.2}) * ramp(t, 0.10, 0.003);
+                         }),
+                  -2.0, 0.001, 0.020);
+}
+
+} // namespace
+
+std::vector<Effect> make_effects() {
+    return {
+        {"blip", kRate, blip()},
+        {"select", kRate, select()},
+        {"die", kRate, die()},
+        {"hitboss", kRate, hitboss()},
+        {"lethalexplosion", kRate, lethalexplosion()},
+        {"nonlethalhit", kRate, nonlethalhit()},
+        {"target", kRate, target()},
+        {"bigbang", kRate, bigbang()},
+        {"bigbang2", kRate, bigbang2()},
+        {"laser", kRate, laser()},
+        {"targeton", kRate, targeton()},
+    };
+}
+
+std::vector<uint8_t> encode_wav(const Effect &e) {
+    const uint32_t data_bytes = static_cast<uint32_t>(e.samples.size() * 2);
+    Bytes b;
+    b.text("RIFF", 4);
+    b.u32(36 + data_bytes);
+    b.text("WAVE", 4);
+    b.text("fmt ", 4);
+    b.u32(16);
+    b.u16(1); // PCM
+    b.u16(1); // mono
+    b.u32(static_cast<uint32_t>(e.rate));
+    b.u32(static_cast<uint32_t>(e.rate) * 2);
+    b.u16(2);  // block align
+    b.u16(16); // bits
+    b.text("data", 4);
+    b.u32(data_bytes);
+    for (int16_t s : e.samples)
+        b.u16(static_cast<uint16_t>(s));
+    return b.data();
+}
+
+} // namespace assetgen

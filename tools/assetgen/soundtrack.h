@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace assetgen {
+
+struct ModuleFile {
+    std::string name; // file stem under xm/
+    std::vector<uint8_t> bytes;
+};
+
+std::vector<ModuleFile> make_soundtrack();
+
+} // namespace assetgen
