@@ -116,11 +116,343 @@ Piece finish_jingle() {
     return p;
 }
 
+const char *const kSixteenthHats = "xxxxxxxxxxxxxxxx";
+const char *const kArp16 = "1358531813585318";
+
+// Title: D major, 120 bpm, a march. Intro, then A (D A Bm G) and B (G D G A), each twice.
+Piece title() {
+    Piece p{"KESTREMtitle",
+            "Kestrem - Title",
+            62,
+            Mode::Major,
+            6,
+            120,
+            38,
+            lead(Wave::Saw),
+            pluck(Wave::Pulse),
+            bass(Wave::Saw),
+            pad(Wave::Organ),
+            {},
+            {0, 1, 2, 3, 4},
+            1};
+    const std::string a = "1_3_5___|5_4_3_2_|3_2_1_v6_|2___1___";
+    const std::string b = "4_5_6_5_|3___1___|6_5_4_6_|5_______";
+    const char *kick = "x.....x.x.......";
+    p.sections = {
+        {"1 5 6 4", "", false, "R_R_F_R_", "1_5_8_5_", true, kick, kBackbeat, kEighthHats, false,
+         true},
+        {"1 5 6 4", a, false, "R_R_F_R_", "", true, kick, kBackbeat, kEighthHats},
+        {"1 5 6 4", a, true, "R_R_F_R_", "1_5_8_5_", true, kick, kBackbeat, kEighthHats, true},
+        {"4 1 4 5", b, false, "R_O_R_O_", "1_3_5_3_", true, kick, kBackbeat, kEighthHats},
+        {"4 1 4 5", b, true, "R_O_R_O_", "1_5_8_5_", true, kick, kBackbeat, kEighthHats, true},
+    };
+    return p;
+}
+
+// Stage select: G mixolydian, 132 bpm, a bouncy shuffle over G F C G, with a minor-tinged B.
+Piece select_stage() {
+    Piece p{"KESTREMselectstage",
+            "Kestrem - Select",
+            67,
+            Mode::Mixolydian,
+            6,
+            132,
+            43,
+            lead(Wave::Square),
+            pluck(Wave::Pulse),
+            bass(Wave::Square),
+            pad(Wave::Soft),
+            {},
+            {0, 1, 2, 3, 4},
+            0};
+    const std::string a = "1_1_3_5_|7_6_5_4_|3_4_5_4_|3___1___";
+    const std::string b = "6_5_6_^1_|^1_7_6_5_|7___6_4_|5___.___";
+    const char *kick = "x.....x...x.....";
+    p.sections = {
+        {"1 7 4 1", a, false, "R__R__F_", "", true, kick, kBackbeat, kOffHats, false, true},
+        {"1 7 4 1", a, true, "R__R__F_", "1_3_5_8_", true, kick, kBackbeat, kOffHats},
+        {"6 4 7 1", b, false, "R__R__O_", "1_3_5_8_", true, kick, kBackbeat, kEighthHats},
+        {"1 7 4 1", a, false, "R__R__F_", "8_5_3_5_", true, kick, kBackbeat, kOffHats},
+        {"6 4 7 1", b, true, "R__R__O_", "1_3_5_8_", true, kick, kBackbeat, kEighthHats, true},
+    };
+    return p;
+}
+
+// Level 1: C major, 128 bpm, bright and plain: C Em F G, then Am F C G.
+Piece level1() {
+    Piece p{"KESTREMlevel1",
+            "Kestrem - Level 1",
+            60,
+            Mode::Major,
+            6,
+            128,
+            36,
+            lead(Wave::Pulse),
+            pluck(Wave::Triangle),
+            bass(Wave::Square),
+            pad(Wave::Soft),
+            {},
+            {0, 1, 2, 3, 4},
+            1};
+    const std::string a = "5_3_5_^1_|7___5___|6_5_4_6_|5___2___";
+    const std::string b = "^1_^1_7_6_|6___4___|5_3_1_3_|2___v7___";
+    p.sections = {
+        {"1 3 4 5", "", false, "R_O_R_O_", "1_5_8_5_", true, kFour, kBackbeat, kOffHats, false,
+         true},
+        {"1 3 4 5", a, false, "R_O_R_O_", "", true, kFour, kBackbeat, kOffHats},
+        {"6 4 1 5", b, false, "R_O_R_O_", "1_3_5_3_", true, kFour, kBackbeat, kEighthHats},
+        {"1 3 4 5", a, true, "R_O_R_O_", "1_5_8_5_", true, kFour, kBackbeat, kOffHats},
+        {"6 4 1 5", b, true, "R_O_R_O_", "1_3_5_3_", true, kFour, kBackbeat, kEighthHats, true},
+    };
+    return p;
+}
+
+// Level 2: A dorian, 140 bpm, a funky vamp on Am D G D; B climbs C D Em Am.
+Piece level2() {
+    Piece p{"KESTREMlevel2",
+            "Kestrem - Level 2",
+            57,
+            Mode::Dorian,
+            6,
+            140,
+            40,
+            lead(Wave::Square),
+            pluck(Wave::Pulse),
+            bass(Wave::Saw),
+            pad(Wave::Organ),
+            {},
+            {0, 1, 2, 3, 4},
+            0};
+    const std::string a = "5_^1_7_5_|6___4___|5_7_^2_7_|6___.___";
+    const std::string b = "^3_^2_^1_7_|6___^1___|7_5_7_^2_|^1_______";
+    const char *kick = "x..x......x.....";
+    const char *snare = "....x..x....x...";
+    p.sections = {
+        {"1 4 7 4", a, false, "R..RO.R.", "", true, kick, snare, kSixteenthHats, false, true},
+        {"1 4 7 4", a, true, "R..RO.R.", "1.5.8.5.", true, kick, snare, kSixteenthHats},
+        {"3 4 5 1", b, false, "R..RO.R.", "1.3.5.8.", true, kick, snare, kSixteenthHats},
+        {"3 4 5 1", b, true, "R..RO.R.", kArp16, true, kick, snare, kSixteenthHats, true},
+        {"1 4 7 4", "", false, "R..RO.R.", kArp16, true, kick, snare, kOffHats, true},
+    };
+    return p;
+}
+
+// Level 3: B flat major, 116 bpm, relaxed: Bb Gm Cm F, then Eb F Dm Gm.
+Piece level3() {
+    Piece p{"KESTREMlevel3",
+            "Kestrem - Level 3",
+            58,
+            Mode::Major,
+            6,
+            116,
+            34,
+            lead(Wave::Soft),
+            pluck(Wave::Organ),
+            bass(Wave::Triangle),
+            pad(Wave::Saw),
+            {},
+            {0, 1, 2, 3},
+            0};
+    const std::string a = "3_2_1_2_|3___5___|4_3_2_4_|3___2___";
+    const std::string b = "4_5_6_5_|5___7___|6_5_3_5_|6___5___";
+    const char *kick = "x.......x.x.....";
+    p.sections = {
+        {"1 6 2 5", a, false, "R___F_R_", "1_3_5_3_", true, kick, kBackbeat, kOffHats, false, true},
+        {"4 5 3 6", b, false, "R___F_R_", "1_5_8_5_", true, kick, kBackbeat, kEighthHats},
+        {"1 6 2 5", a, true, "R___F_R_", "1_3_5_3_", true, kick, kBackbeat, kOffHats},
+        {"4 5 3 6", b, true, "R___F_R_", "1_5_8_5_", true, kick, kBackbeat, kEighthHats, true},
+    };
+    p.pad_vol = 14;
+    return p;
+}
+
+// Level 4: B minor, 136 bpm, tense: the falling Bm A G F# line, answered by G D Em F#.
+Piece level4() {
+    Piece p{"KESTREMlevel4",
+            "Kestrem - Level 4",
+            59,
+            Mode::Minor,
+            6,
+            136,
+            35,
+            lead(Wave::Saw),
+            pluck(Wave::Square),
+            bass(Wave::Pulse),
+            pad(Wave::Soft),
+            {},
+            {0, 1, 2, 3, 4},
+            1};
+    const std::string a = "5_^1_5_3_|4_5_4_3_|3_2_1_3_|#7___2___";
+    const std::string b = "^1_7_6_5_|3___5___|4_5_6_4_|#7_______";
+    p.sections = {
+        {"1 7 6 5M", "", false, "RRRRRRRR", kArp16, true, kFour, "", kOffHats, false, true},
+        {"1 7 6 5M", a, false, "RRRRRRRR", "", true, kFour, kBackbeat, kOffHats},
+        {"1 7 6 5M", a, true, "RRRRRRRR", kArp16, true, kFour, kBackbeat, kEighthHats},
+        {"6 3 4 5M", b, false, "RORORORO", "1_3_5_8_", true, kFour, kBackbeat, kEighthHats},
+        {"6 3 4 5M", b, true, "RORORORO", kArp16, true, kFour, kBackbeat, kSixteenthHats, true},
+    };
+    return p;
+}
+
+// Level 5: D mixolydian, 144 bpm, rock: D C G D, then G Am C A back home.
+Piece level5() {
+    Piece p{"KESTREMlevel5",
+            "Kestrem - Level 5",
+            62,
+            Mode::Mixolydian,
+            6,
+            144,
+            38,
+            lead(Wave::Pulse),
+            pluck(Wave::Saw),
+            bass(Wave::Square),
+            pad(Wave::Organ),
+            {},
+            {0, 1, 2, 3, 4},
+            0};
+    const std::string a = "5_6_5_3_|7___6_5_|4_5_6_4_|3___1___";
+    const std::string b = "^1___7_6_|5___7___|4_5_6_7_|5___2___";
+    const char *kick = "x.x...x.x.x...x.";
+    p.sections = {
+        {"1 7 4 1", a, false, "R_RRO_R_", "", true, kick, kBackbeat, kEighthHats, false, true},
+        {"1 7 4 1", a, false, "R_RRO_R_", "1_5_8_5_", true, kick, kBackbeat, kEighthHats},
+        {"4 5 7 5M", b, false, "R_RRO_R_", "1_3_5_3_", true, kick, kBackbeat, kEighthHats},
+        {"1 7 4 1", a, true, "R_RRO_R_", kArp16, true, kick, kBackbeat, kSixteenthHats},
+        {"4 5 7 5M", b, true, "R_RRO_R_", kArp16, true, kick, kBackbeat, kSixteenthHats, true},
+    };
+    return p;
+}
+
+// Boss 1: C minor, 160 bpm, a hammering sixteenth bass under Cm Ab Bb G; B leans on Fm.
+Piece boss1() {
+    Piece p{"KESTREMboss1",
+            "Kestrem - Boss 1",
+            60,
+            Mode::Minor,
+            6,
+            160,
+            36,
+            lead(Wave::Saw),
+            pluck(Wave::Square),
+            bass(Wave::Saw),
+            pad(Wave::Soft),
+            {},
+            {0, 1, 2, 3, 4, 5},
+            1};
+    const std::string a = "1_^1_7_5_|6_5_6_^1_|7_6_5_4_|5___#7___";
+    const std::string b = "4_4_6_4_|3___1___|6_5_4_3_|2___#7___";
+    const char *bassline = "RRORRRORRRORRROR";
+    const char *kick = "x..x..x.x..x..x.";
+    p.sections = {
+        {"1 6 7 5M", "", false, bassline, "", true, kick, kBackbeat, kSixteenthHats, false, true},
+        {"1 6 7 5M", a, false, bassline, "", true, kick, kBackbeat, kSixteenthHats},
+        {"1 6 7 5M", a, true, bassline, kArp16, true, kick, kBackbeat, kSixteenthHats, true},
+        {"4 1 4 5M", b, false, bassline, "1_3_5_8_", true, kick, kBackbeat, kSixteenthHats},
+        {"4 1 4 5M", b, true, bassline, kArp16, true, kick, kBackbeat, kSixteenthHats, true},
+        {"1 6 7 5M", "", false, bassline, kArp16, true, kFour, kBackbeat, kEighthHats, true, true},
+    };
+    return p;
+}
+
+// Boss 2: D minor, 150 bpm, a descending sequence over Dm C Bb C; B turns to the dominant.
+Piece boss2() {
+    Piece p{"KESTREMboss2",
+            "Kestrem - Boss 2",
+            62,
+            Mode::Minor,
+            6,
+            150,
+            38,
+            lead(Wave::Square),
+            pluck(Wave::Saw),
+            bass(Wave::Pulse),
+            pad(Wave::Organ),
+            {},
+            {0, 1, 2, 3, 4, 5},
+            0};
+    const std::string a = "5___4_3_|4___3_2_|3___2_1_|2___v7___";
+    const std::string b = "^1_7_6_4_|5___#7___|^1___5___|#7___^2___";
+    const char *kick = "x...x.x.x...x.x.";
+    p.sections = {
+        {"1 7 6 7", a, false, "ROROROLO", "", true, kick, kBackbeat, kEighthHats, false, true},
+        {"1 7 6 7", a, true, "ROROROLO", "1_5_8_5_", true, kick, kBackbeat, kEighthHats},
+        {"4 5M 1 5M", b, false, "ROROROLO", kArp16, true, kick, kBackbeat, kSixteenthHats},
+        {"4 5M 1 5M", b, true, "ROROROLO", kArp16, true, kick, kBackbeat, kSixteenthHats, true},
+        {"1 7 6 7", a, true, "ROROROLO", kArp16, true, kick, kBackbeat, kEighthHats, false, true},
+        {"4 5M 1 5M", b, true, "ROROROLO", "1_3_5_8_", true, kick, kBackbeat, kSixteenthHats, true},
+    };
+    return p;
+}
+
+// Boss 3: G minor, 170 bpm, menacing: the Neapolitan Ab major grinds against G minor.
+Piece boss3() {
+    Piece p{"KESTREMboss3",
+            "Kestrem - Boss 3",
+            67,
+            Mode::Minor,
+            6,
+            170,
+            43,
+            lead(Wave::Pulse),
+            pluck(Wave::Square),
+            bass(Wave::Saw),
+            pad(Wave::Saw),
+            {},
+            {0, 1, 2, 3, 4, 5},
+            1};
+    const std::string a = "1_1_5_3_|b2___1___|3_4_5_3_|#7___5___";
+    const std::string b = "^1_7_6_5_|4_3_4_6_|5___3___|#7___2___";
+    const char *bassline = "RRRRRRRRRRRRRRRR";
+    p.sections = {
+        {"1 b2 1 5M", "", false, bassline, "", true, kFour, "", kSixteenthHats, false, true},
+        {"1 b2 1 5M", a, false, bassline, "", true, kFour, kBackbeat, kSixteenthHats},
+        {"1 b2 1 5M", a, true, bassline, kArp16, true, kFour, kBackbeat, kSixteenthHats},
+        {"6 4 6 5M", b, false, bassline, "1_3_5_8_", true, kFour, kBackbeat, kSixteenthHats},
+        {"6 4 6 5M", b, true, bassline, kArp16, true, kFour, kBackbeat, kSixteenthHats, true},
+        {"1 b2 1 5M", a, true, bassline, kArp16, true, kFour, kBackbeat, kEighthHats, true, true},
+    };
+    p.pad_vol = 12;
+    return p;
+}
+
+// Boss 4, the last: E phrygian colour at 176 bpm, Em against F major, then C D Em B.
+Piece boss4() {
+    Piece p{"KESTREMboss4",
+            "Kestrem - Boss 4",
+            64,
+            Mode::Minor,
+            6,
+            176,
+            40,
+            lead(Wave::Saw),
+            pluck(Wave::Pulse),
+            bass(Wave::Square),
+            pad(Wave::Organ),
+            {},
+            {0, 1, 2, 3, 4, 5},
+            0};
+    const std::string a = "5_3_5_^1_|^b2___^1___|7_6_5_3_|4_3_b2___";
+    const std::string b = "3___6___|7___^2___|^3___^1___|#7___^2___";
+    const char *kick = "x.x.x.x.x.x.x.x.";
+    p.sections = {
+        {"1 b2 1 b2", a, false, "RORORORO", "", true, kick, kBackbeat, kSixteenthHats, false, true},
+        {"1 b2 1 b2", a, true, "RORORORO", kArp16, true, kick, kBackbeat, kSixteenthHats},
+        {"6 7 1 5M", b, false, "RRRRRRRR", "1_3_5_8_", true, kick, kBackbeat, kSixteenthHats},
+        {"6 7 1 5M", b, true, "RRRRRRRR", kArp16, true, kick, kBackbeat, kSixteenthHats, true},
+        {"1 b2 1 b2", "", false, "RORORORO", kArp16, true, kFour, kBackbeat, kEighthHats},
+        {"1 b2 1 b2", a, true, "RORORORO", kArp16, true, kick, kBackbeat, kSixteenthHats, true,
+         true},
+    };
+    return p;
+}
+
 } // namespace
 
 std::vector<ModuleFile> make_soundtrack() {
     std::vector<ModuleFile> files;
-    for (const Piece &p : {calm(), story(), finish_jingle()})
+    for (const Piece &p :
+         {boss1(), boss2(), boss3(), boss4(), calm(), finish_jingle(), level1(), level2(), level3(),
+          level4(), level5(), select_stage(), story(), title()})
         files.push_back({p.file, encode_xm(compose(p))});
     return files;
 }
