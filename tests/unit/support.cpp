@@ -2,6 +2,8 @@
 
 #include "shell/startup.h"
 
+#include <allegro/internal/aintern.h>
+
 #include <cerrno>
 #include <cstdlib>
 
@@ -45,6 +47,75 @@ bool any_pixel(int x1, int y1, int x2, int y2, int colour) {
     return false;
 }
 
+bool shows_text(const char *text, int x, int y, int fg, int bg) {
+    int w = text_length(font, text);
+    int h = text_height(font);
+    // Whatever colour the glyphs are not: the expected cells are drawn on it.
+    int blank = fg == col_black ? col_white : col_black;
+    BITMAP *cells = create_bitmap(w, h);
+    clear_to_color(cells, blank);
+    textout_ex(cells, font, text, 0, 0, fg, -1);
+    bool same = true;
+    for (int j = 0; j < h && same; ++j)
+        for (int i = 0; i < w && same; ++i) {
+            int shown = getpixel(back_buffer, x + i, y + j);
+            if (getpixel(cells, i, j) == fg)
+                same = shown == fg;
+            else
+                same = bg == -1 ? shown != fg : shown == bg;
+        }
+    destroy_bitmap(cells);
+    return same;
+}
+
+bool shows_centred_text(const char *text, int cx, int y, int fg, int bg) {
+    return shows_text(text, cx - text_length(font, text) / 2, y, fg, bg);
+}
+
+int pixels_other_than(int x1, int y1, int x2, int y2, int colour) {
+    int n = 0;
+    for (int y = y1; y <= y2; ++y)
+        for (int x = x1; x <= x2; ++x)
+            n += getpixel(back_buffer, x, y) != colour;
+    return n;
+}
+
+static int mouse_polls = 0;
+static int mouse_buttons = 0;
+static void (*mouse_poll_hook)() = nullptr;
+
+static void fake_poll() {
+    ++mouse_polls;
+    _mouse_b = mouse_buttons;
+    if (mouse_poll_hook)
+        mouse_poll_hook();
+}
+
+static void fake_position(int x, int y) {
+    _mouse_x = x;
+    _mouse_y = y;
+}
+
+static MOUSE_DRIVER fake_mouse;
+
+void install_fake_mouse(void (*on_poll)()) {
+    mouse_polls = 0;
+    mouse_buttons = 0;
+    mouse_poll_hook = on_poll;
+    fake_mouse.id = AL_ID('F', 'A', 'K', 'E');
+    fake_mouse.name = fake_mouse.desc = fake_mouse.ascii_name = "fake";
+    fake_mouse.poll = fake_poll;
+    fake_mouse.position = fake_position;
+    mouse_driver = &fake_mouse;
+}
+
+int fake_mouse_polls() {
+    return mouse_polls;
+}
+void set_fake_mouse_buttons(int buttons) {
+    mouse_buttons = buttons;
+}
+
 void reset_shared_state() {
     quit_requested = esc_was_down = instructions_chosen = menu_confirmed = match_over = false;
     pending_ticks.store(0);
@@ -59,7 +130,11 @@ void GameTest::SetUp() {
     clear_to_color(back_buffer, makecol(1, 2, 3));
 }
 
-void GameTest::TearDown() { set_audio_listener(nullptr); }
+void GameTest::TearDown() {
+    set_audio_listener(nullptr);
+    if (mouse_driver == &fake_mouse)
+        mouse_driver = nullptr;
+}
 
 // Allegro with no system driver: everything but the display, the keyboard driver and the
 // timer works, and that is all an in-process test needs.

@@ -40,6 +40,21 @@ int pixel(int x, int y);
 // True if any pixel of the rectangle (inclusive) has this colour.
 bool any_pixel(int x1, int y1, int x2, int y2, int colour);
 
+// True if back_buffer shows text in the built-in font with its left edge at x and its top at y:
+// every glyph pixel in fg, every other pixel of its cells in bg (or, for bg -1, anything but fg).
+bool shows_text(const char *text, int x, int y, int fg, int bg);
+// The same for text centred on cx the way textout_centre_ex places it.
+bool shows_centred_text(const char *text, int cx, int y, int fg, int bg);
+// Number of pixels of the rectangle (inclusive) that are not this colour.
+int pixels_other_than(int x1, int y1, int x2, int y2, int colour);
+
+// A mouse driver of the test's own behind Allegro's mouse_driver, since SYSTEM_NONE has none:
+// poll_mouse() counts a poll and copies the fake buttons into mouse_b, position_mouse() moves
+// mouse_x/mouse_y. on_poll, if given, runs at every poll. Removed again by TearDown.
+void install_fake_mouse(void (*on_poll)() = nullptr);
+int fake_mouse_polls();
+void set_fake_mouse_buttons(int buttons);
+
 // Puts every shared flag and the tick counter back to how the program starts.
 void reset_shared_state();
 
