@@ -1,0 +1,127 @@
+// The sound effects as the game loads them: through Allegro's load_sample.
+#include <allegro.h>
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <ostream>
+#include <string>
+
+namespace {
+
+struct EffectDesign {
+    const char *name;
+    double ms;      // length at the file's own rate
+    double peak_db; // peak level, dB below full scale
+};
+
+// What each effect was designed to be; the game's menu sounds must stay under 150 ms.
+const EffectDesign kEffects[] = {
+    {"blip", 90, -1},
+    {"select", 50, -3},
+    {"die", 800, -1},
+    {"hitboss", 400, -1},
+    {"lethalexplosion", 1200, -1},
+    {"nonlethalhit", 180, -3},
+    {"target", 600, -1},
+    {"bigbang", 1500, -1},
+    {"bigbang2", 2400, -1},
+    {"laser", 300, -2},
+    {"targeton", 240, -2},
+};
+
+// Test names and failure messages show the effect, not the struct's bytes.
+void PrintTo(const EffectDesign &d, std::ostream *os) {
+    *os << d.name;
+}
+
+EffectDesign design(const std::string &name) {
+    for (const auto &e : kEffects)
+        if (name == e.name)
+            return e;
+    return {"missing", 0, 0};
+}
+
+class Effect : public ::testing::TestWithParam<EffectDesign> {
+  protected:
+    static void SetUpTestSuite() {
+        // Allegro without a display or sound card is enough to load samples.
+        ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, atexit), 0);
+    }
+    void SetUp() override {
+        std::string path = std::string(PELLMARSH_SOURCE_DIR) + "/wav/" + GetParam().name + ".wav";
+        sample_ = load_sample(path.c_str());
+        ASSERT_NE(sample_, nullptr) << path;
+    }
+    void TearDown() override {
+        if (sample_)
+            destroy_sample(sample_);
+    }
+    // Allegro keeps 16-bit samples unsigned, centred on 0x8000.
+    int at(unsigned long i) const {
+        return static_cast<int>(static_cast<const uint16_t *>(sample_->data)[i]) - 0x8000;
+    }
+    SAMPLE *sample_ = nullptr;
+};
+
+TEST_P(Effect, LoadsAsMono16BitAtItsDesignedLengthAndPeak) {
+    EXPECT_EQ(sample_->bits, 16);
+    EXPECT_EQ(sample_->stereo, 0);
+    EXPECT_EQ(sample_->freq, 22050);
+    EXPECT_NEAR(sample_->len * 1000.0 / sample_->freq, GetParam().ms, 1.0);
+    int peak = 0;
+    for (unsigned long i = 0; i < sample_->len; ++i)
+        peak = std::max(peak, std::abs(at(i)));
+    EXPECT_NEAR(20.0 * std::log10(peak / 32767.0), GetParam().peak_db, 0.1);
+}
+
+TEST_P(Effect, StartsAndEndsAtSilenceWithoutDcOffset) {
+    EXPECT_EQ(at(0), 0);
+    EXPECT_EQ(at(sample_->len - 1), 0);
+    // Faded in and out over milliseconds, not cut: the neighbours of the ends stay small.
+    EXPECT_LT(std::abs(at(1)), 2000);
+    EXPECT_LT(std::abs(at(sample_->len - 2)), 2000);
+    double sum = 0;
+    for (unsigned long i = 0; i < sample_->len; ++i)
+        sum += at(i);
+    EXPECT_LT(std::fabs(sum / sample_->len), 0.002 * 32768);
+}
+
+INSTANTIATE_TEST_SUITE_P(AllEffects, Effect, ::testing::ValuesIn(kEffects),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+struct SlowedDesign {
+    const char *name;
+    int game_freq;       // play_sample's frequency argument; 1000 is the file's own rate
+    double min_played_s; // how long it lasts in the game
+    double max_mean_hz;  // mean frequency heard in the game, from zero crossings
+};
+
+// The game plays these slowed down, so they must be written high and fast to come out as a
+// deep swell and a long rumbling blast rather than a growl.
+const SlowedDesign kSlowed[] = {{"target", 200, 2.5, 150}, {"bigbang", 400, 3.5, 300}};
+
+class SlowedEffect : public Effect {};
+
+TEST_P(SlowedEffect, SoundsDeepAndLongAtTheRateTheGamePlaysIt) {
+    const SlowedDesign *d = nullptr;
+    for (const auto &s : kSlowed)
+        if (std::string(s.name) == GetParam().name)
+            d = &s;
+    ASSERT_NE(d, nullptr);
+    const double speed = d->game_freq / 1000.0;
+    const double played_s = sample_->len / (sample_->freq * speed);
+    EXPECT_GE(played_s, d->min_played_s);
+    unsigned long crossings = 0;
+    for (unsigned long i = 1; i < sample_->len; ++i)
+        crossings += (at(i - 1) < 0) != (at(i) < 0);
+    const double mean_hz = crossings / 2.0 / played_s;
+    EXPECT_LT(mean_hz, d->max_mean_hz);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayedSlowed, SlowedEffect,
+                         ::testing::Values(design("target"), design("bigbang")),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
