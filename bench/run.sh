@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# make bench: every figure against its baseline, on an X display of its own, ending with one
+# "name value" line per figure for scripts to read.
+#   bench/run.sh BUILD      (BUILD: the build folder, relative to the repository root or absolute)
+# Knobs for a quicker or steadier run: FRAME_ROUNDS, FRAME_WINDOW (seconds), STARTUP_ROUNDS.
+set -euo pipefail
+
+cd "$(dirname "$0")/.."
+build="${1:?usage: bench/run.sh BUILD}"
+bin="$build/bench"
+for exe in pellmarsh_bench_match pellmarsh_bench_frame_rate pellmarsh_bench_startup \
+           pellmarsh_bench_startup_game pellmarsh_bench_startup_bare; do
+    [ -x "$bin/$exe" ] || { echo "bench: $bin/$exe is missing; build $build first" >&2; exit 1; }
+done
+
+work="$(mktemp -d)"
+xvfb_pid=""
+cleanup() {
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# Xvfb picks a free display itself and writes its number once it accepts clients.
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+[ -s "$work/display" ] || { echo "bench: Xvfb did not start" >&2; cat "$work/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# Without a sound card Allegro's ALSA probe complains on stderr at every start; keep it aside.
+log="$work/probes.log"
+summary="$work/summary"
+
+echo "== match tick and frame (CPU time, Google Benchmark)"
+"$bin/pellmarsh_bench_match" --benchmark_min_time=0.2 --benchmark_color=false \
+    | tee "$work/match.out"
+grep -E '^(tick_ns|frame_draw_ns) ' "$work/match.out" >>"$summary"
+
+echo "== frame rate: live match in run_screen against a bare stretch_blit loop"
+"$bin/pellmarsh_bench_frame_rate" "${FRAME_ROUNDS:-10}" "${FRAME_WINDOW:-1.0}" 2>>"$log" \
+    | tee "$work/frame.out" || { echo "bench: frame-rate probe failed:" >&2; tail -20 "$log" >&2; exit 1; }
+grep -E '^frame_rate_ratio ' "$work/frame.out" >>"$summary"
+
+echo "== start-up to first frame, and peak memory: game against a bare Allegro program"
+"$bin/pellmarsh_bench_startup" "$bin/pellmarsh_bench_startup_game" \
+    "$bin/pellmarsh_bench_startup_bare" "$log" "${STARTUP_ROUNDS:-15}" \
+    | tee "$work/startup.out" || { tail -20 "$log" >&2; exit 1; }
+grep -E '^(startup_ratio|rss_extra_mb) ' "$work/startup.out" >>"$summary"
+
+echo "== summary (targets: frame_rate_ratio >= 0.96, startup_ratio <= 1.15, tick_ns < 1000," \
+     "frame_draw_ns < 40000, rss_extra_mb <= 8)"
+for name in frame_rate_ratio startup_ratio tick_ns frame_draw_ns rss_extra_mb; do
+    grep -E "^$name " "$summary"
+done

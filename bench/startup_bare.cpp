@@ -1,0 +1,59 @@
+// The least an Allegro program does to show a frame the way the game does: the same drivers,
+// the same mode, one bitmap stretched onto the display. Then it keeps stretching for as long
+// as the game's start-up probe plays, so that both peaks are taken after the same kind of use.
+#include <allegro.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+static volatile int ticks = 0;
+static void tick() {
+    ticks = ticks + 1;
+}
+
+static long long steady_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+static long peak_resident_kb() {
+    std::FILE *f = std::fopen("/proc/self/status", "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long kb = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::strncmp(line, "VmHWM:", 6) == 0)
+            kb = std::strtol(line + 6, nullptr, 10);
+    std::fclose(f);
+    return kb;
+}
+
+int main() {
+    if (allegro_init() != 0)
+        return 1;
+    install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);
+    set_color_depth(32);
+    install_keyboard();
+    install_mouse();
+    install_timer();
+    install_int_ex(tick, BPS_TO_TIMER(45));
+    set_window_title("bare");
+    if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, 640, 480, 0, 0) != 0 &&
+        set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) != 0)
+        return 1;
+    BITMAP *frame = create_bitmap(320, 240);
+    clear_to_color(frame, makecol(0, 0, 0));
+    stretch_blit(frame, screen, 0, 0, 320, 240, 0, 0, 640, 480);
+    const long long first_frame = steady_ns();
+
+    const long long until = first_frame + 300'000'000LL;
+    while (steady_ns() < until)
+        stretch_blit(frame, screen, 0, 0, 320, 240, 0, 0, 640, 480);
+    std::printf("first_frame_ns %lld\nvmhwm_kb %ld\n", first_frame, peak_resident_kb());
+    return 0;
+}
+END_OF_MAIN()

@@ -1,0 +1,120 @@
+// Start-up time and peak memory of the game against a bare Allegro program, each run as a fresh
+// process many times, the two taking turns so that the machine's drift falls on both alike.
+// Start-up runs from just before the process is spawned to the first frame it reports showing.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+struct Sample {
+    double startup_ms;
+    long vmhwm_kb;
+};
+
+static long long steady_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(
+               std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+// Runs one probe; its stdout is read back, its stderr (the sound system's complaints about a
+// missing card, say) goes to the log.
+static bool run_probe(const char *path, const char *log, Sample &out) {
+    int pipe_fds[2];
+    if (pipe(pipe_fds) != 0)
+        return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, pipe_fds[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[0]);
+    posix_spawn_file_actions_addclose(&actions, pipe_fds[1]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, log, O_WRONLY | O_CREAT | O_APPEND,
+                                     0644);
+    char *argv[] = {const_cast<char *>(path), nullptr};
+    pid_t pid;
+    const long long spawned = steady_ns();
+    const int err = posix_spawn(&pid, path, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(pipe_fds[1]);
+    if (err != 0) {
+        close(pipe_fds[0]);
+        return false;
+    }
+    std::string text;
+    char buf[512];
+    ssize_t n;
+    while ((n = read(pipe_fds[0], buf, sizeof buf)) > 0)
+        text.append(buf, static_cast<size_t>(n));
+    close(pipe_fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return false;
+    long long first_frame = 0;
+    long kb = -1;
+    if (std::sscanf(text.c_str(), "first_frame_ns %lld vmhwm_kb %ld", &first_frame, &kb) != 2)
+        return false;
+    out.startup_ms = (first_frame - spawned) / 1e6;
+    out.vmhwm_kb = kb;
+    return true;
+}
+
+template <typename T> static T median(std::vector<T> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+int main(int argc, char **argv) {
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: %s GAME_PROBE BARE_PROBE LOG [ROUNDS]\n", argv[0]);
+        return 2;
+    }
+    const char *game_probe = argv[1];
+    const char *bare_probe = argv[2];
+    const char *log = argv[3];
+    const int rounds = argc > 4 ? std::atoi(argv[4]) : 15;
+
+    // One of each first, unmeasured: the files they load come into the page cache.
+    Sample warm;
+    if (!run_probe(game_probe, log, warm) || !run_probe(bare_probe, log, warm)) {
+        std::fprintf(stderr, "a start-up probe failed; see %s\n", log);
+        return 1;
+    }
+    std::vector<double> game_ms, bare_ms;
+    std::vector<long> game_kb, bare_kb;
+    for (int r = 0; r < rounds; ++r) {
+        Sample g, b;
+        const bool game_first = r % 2 == 0;
+        bool ok = game_first ? run_probe(game_probe, log, g) && run_probe(bare_probe, log, b)
+                             : run_probe(bare_probe, log, b) && run_probe(game_probe, log, g);
+        if (!ok) {
+            std::fprintf(stderr, "a start-up probe failed; see %s\n", log);
+            return 1;
+        }
+        game_ms.push_back(g.startup_ms);
+        bare_ms.push_back(b.startup_ms);
+        game_kb.push_back(g.vmhwm_kb);
+        bare_kb.push_back(b.vmhwm_kb);
+        std::printf("  round %2d: start-up game %6.1f ms  bare %6.1f ms   peak game %6ld kB  "
+                    "bare %6ld kB\n",
+                    r + 1, g.startup_ms, b.startup_ms, g.vmhwm_kb, b.vmhwm_kb);
+        std::fflush(stdout);
+    }
+    const double gm = median(game_ms), bm = median(bare_ms);
+    const long gk = median(game_kb), bk = median(bare_kb);
+    std::printf("start-up: game %.1f ms, bare %.1f ms (medians of %d runs each)\n", gm, bm, rounds);
+    std::printf("peak resident: game %.1f MB, bare %.1f MB\n", gk / 1024.0, bk / 1024.0);
+    std::printf("startup_ratio %.3f\n", gm / bm);
+    std::printf("rss_extra_mb %.1f\n", (gk - bk) / 1024.0);
+    return 0;
+}

@@ -1,0 +1,25 @@
+// The game's start-up as the player gets it, up to the intro's first frame on the display; then a
+// short live match with its music, so that the peak memory is that of a game in play.
+#include "live_match.h"
+
+#include "audio/audio.h"
+#include "screens/intro.h"
+#include "shell/startup.h"
+
+#include <cstdio>
+
+constexpr double PLAY_SECONDS = 0.3;
+
+int main() {
+    init_program();
+    intro_screen.enter();
+    intro_screen.draw();
+    present_frame();
+    const long long first_frame = steady_ns();
+
+    play_music(MUS_STORY);
+    run_live_match(PLAY_SECONDS);
+    std::printf("first_frame_ns %lld\nvmhwm_kb %ld\n", first_frame, peak_resident_kb());
+    return 0;
+}
+END_OF_MAIN()
