@@ -1,0 +1,108 @@
+#include "support.h"
+
+#include "screens/instructions.h"
+#include "screens/title_menu.h"
+
+#include <string>
+
+namespace {
+
+// One tick per character: S(pace), E(scape), B(oth) or '-' for none. Returns the tick (from 1)
+// on which the page closed, or 0 if it stayed open.
+int page_ticks(const std::string &ticks) {
+    for (size_t i = 0; i < ticks.size(); ++i) {
+        key[KEY_SPACE] = ticks[i] == 'S' || ticks[i] == 'B';
+        key[KEY_ESC] = ticks[i] == 'E' || ticks[i] == 'B';
+        instructions_screen.update();
+        if (instructions_screen.is_done())
+            return static_cast<int>(i) + 1;
+    }
+    return 0;
+}
+
+using InstructionsTest = GameTest;
+
+} // namespace
+
+TEST_F(InstructionsTest, EnteringShowsPageZeroWithTheStoryTrack) {
+    instructions_page = 3;
+    instructions_screen.enter();
+    EXPECT_EQ(instructions_page, 0);
+    EXPECT_EQ(audio_log(), (std::vector<AudioEvent>{played_music(MUS_STORY), stopped_music()}));
+}
+
+// The players' lines follow the rest of the game: player 1 is the arrow-key player.
+TEST_F(InstructionsTest, PageShowsFourCentredWhiteLinesOnBlackCells) {
+    instructions_screen.enter();
+    instructions_screen.draw();
+    const struct {
+        const char *text;
+        int y;
+    } lines[] = {{"Get all ball", 50},
+                 {"before time runs out.", 65},
+                 {"player 1: up/down/left/right/space/m", 80},
+                 {"player 2: wsadyu", 95}};
+    for (const auto &l : lines)
+        EXPECT_TRUE(shows_centred_text(l.text, FIELD_W / 2, l.y, col_white, col_black)) << l.text;
+}
+
+TEST_F(InstructionsTest, SpaceHeldOrAFreshEscapeClosesThePage) {
+    struct Case {
+        const char *what;
+        bool esc_was_down;
+        const char *ticks;
+        int closes_on;
+    };
+    const Case cases[] = {
+        {"Space held from the first tick", false, "S", 1},
+        {"Space later", false, "---S", 4},
+        {"Escape with the menu's latch up", false, "--E", 3},
+        {"Escape held through the menu's choice stays deaf", true, "E-E-E--E", 0},
+        {"... and Space still closes", true, "E-S", 3},
+    };
+    for (const Case &c : cases) {
+        reset_shared_state();
+        esc_was_down = c.esc_was_down;
+        instructions_screen.enter();
+        EXPECT_EQ(page_ticks(c.ticks), c.closes_on) << c.what;
+        EXPECT_EQ(esc_was_down, c.esc_was_down) << c.what << ": the page never writes the latch";
+    }
+}
+
+TEST_F(InstructionsTest, TheFrameOfThePassThatClosesItIsBlack) {
+    instructions_screen.enter();
+    page_ticks("S");
+    instructions_screen.draw();
+    EXPECT_EQ(pixels_other_than(0, 0, FIELD_W - 1, FIELD_H - 1, col_black), 0);
+}
+
+// The Escape latch the page reads is the one the menu left on the tick of the choice.
+TEST_F(InstructionsTest, EscapeLatchComesFromTheMenusChoiceTick) {
+    struct Case {
+        const char *what;
+        bool esc_held;
+        int closes_on;
+    };
+    const Case cases[] = {{"Escape held since before the menu opened", true, 0},
+                          {"Escape up at the choice", false, 2}};
+    for (const Case &c : cases) {
+        reset_shared_state();
+        key[KEY_ESC] = c.esc_held;
+        title_menu_screen.enter();
+        key[KEY_DOWN] = false;
+        title_menu_screen.update();
+        key[KEY_DOWN] = true;
+        title_menu_screen.update();
+        key[KEY_DOWN] = false;
+        title_menu_screen.update();
+        key[KEY_SPACE] = true;
+        title_menu_screen.update();
+        key[KEY_SPACE] = false;
+        while (!title_menu_screen.is_done())
+            title_menu_screen.update();
+        ASSERT_TRUE(instructions_chosen) << c.what;
+        ASSERT_FALSE(quit_requested) << c.what;
+        instructions_screen.enter();
+        EXPECT_EQ(page_ticks("-E-E-E"), c.closes_on) << c.what;
+    }
+}
