@@ -1,0 +1,65 @@
+// A match with a layout the test chooses: dealt as usual, then goals, players and balls put
+// where the test wants them, every ball parked off the field unless the test places it.
+#pragma once
+
+#include "support.h"
+
+#include "match/match.h"
+
+#include <cstdio>
+#include <string>
+
+// Far outside the field: no player reaches it, no blast touches it, no goal counts it.
+inline Vec2 parked_spot(int i) {
+    return {-1000.0f - 40.0f * i, -1000.0f};
+}
+
+class MatchTest : public GameTest {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        match_enter();
+        // Goals in opposite corners, each player on its own goal centre, as a deal leaves them.
+        place_goal(0, 60.5f, 60.5f);
+        place_goal(1, 260.5f, 180.5f);
+        for (int i = 0; i < BALL_COUNT; ++i)
+            ball_pos[i] = parked_spot(i);
+        refresh_hud();
+    }
+
+    static void place_goal(int p, float x, float y) {
+        goal_pos[p] = {x, y};
+        player_pos[p] = goal_pos[p];
+    }
+    static void place_player(int p, float x, float y) { player_pos[p] = {x, y}; }
+    static void place_ball(int i, float x, float y) { ball_pos[i] = {x, y}; }
+
+    static void tick(int n = 1) { run_ticks(match_update, n); }
+
+    // A blast key must be seen up for a tick before a press counts; this gives that tick.
+    static void fire(int p) {
+        release(KEY_BLAST[p]);
+        tick();
+        press(KEY_BLAST[p]);
+        tick();
+        release(KEY_BLAST[p]);
+    }
+};
+
+// The balls within goal p, counted here rather than by the game.
+inline int balls_in_goal(int p) {
+    int n = 0;
+    for (int i = 0; i < BALL_COUNT; ++i) {
+        double dx = static_cast<double>(ball_pos[i].x) - goal_pos[p].x;
+        double dy = static_cast<double>(ball_pos[i].y) - goal_pos[p].y;
+        if (dx * dx + dy * dy < 37.0 * 37.0)
+            ++n;
+    }
+    return n;
+}
+
+inline std::string player_line(int p, int balls, int blasts) {
+    char text[64];
+    std::snprintf(text, sizeof text, "p%d: %d (%d/3)", p + 1, balls, blasts);
+    return text;
+}

@@ -1,0 +1,164 @@
+// Dealing a match: the 44 draws of rand() in their order, what every deal resets, and the
+// scores counted from the dealt layout.
+#include "match_fixture.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+struct Layout {
+    Vec2 goal[PLAYER_COUNT];
+    Vec2 ball[BALL_COUNT];
+};
+
+// The layout that 44 values of rand(), starting at draws[first], must give.
+Layout layout_from(const std::vector<int> &draws, size_t first) {
+    Layout l{};
+    size_t d = first;
+    for (auto &g : l.goal) {
+        g.x = static_cast<float>(draws[d++] % 209 + 55.5);
+        g.y = static_cast<float>(draws[d++] % 129 + 55.5);
+    }
+    for (auto &b : l.ball) {
+        b.x = static_cast<float>(draws[d++] % 290 + 10);
+        b.y = static_cast<float>(draws[d++] % 210 + 10);
+    }
+    return l;
+}
+
+// An unseeded generator starts as srand(1) leaves it; starting from there keeps these tests
+// true even when something else in the process has drawn before them.
+std::vector<int> draws_from_start(int n) {
+    std::srand(1);
+    std::vector<int> v(n);
+    for (int &x : v)
+        x = std::rand();
+    std::srand(1);
+    return v;
+}
+
+void expect_dealt(const Layout &want) {
+    for (int p = 0; p < PLAYER_COUNT; ++p) {
+        SCOPED_TRACE("player " + std::to_string(p + 1));
+        EXPECT_EQ(goal_pos[p].x, want.goal[p].x);
+        EXPECT_EQ(goal_pos[p].y, want.goal[p].y);
+        EXPECT_EQ(player_pos[p].x, want.goal[p].x);
+        EXPECT_EQ(player_pos[p].y, want.goal[p].y);
+    }
+    for (int i = 0; i < BALL_COUNT; ++i) {
+        SCOPED_TRACE("ball " + std::to_string(i));
+        EXPECT_EQ(ball_pos[i].x, want.ball[i].x);
+        EXPECT_EQ(ball_pos[i].y, want.ball[i].y);
+    }
+}
+
+using MatchSetupTest = GameTest;
+
+TEST_F(MatchSetupTest, FirstDealTakesExactly44DrawsInOrder) {
+    std::vector<int> draws = draws_from_start(45);
+    match_enter();
+    expect_dealt(layout_from(draws, 0));
+    EXPECT_EQ(std::rand(), draws[44]) << "a deal draws 44 values, no more and no fewer";
+}
+
+TEST_F(MatchSetupTest, EachMatchOfARunDealsTheNext44Draws) {
+    constexpr int matches = 3;
+    std::vector<int> draws = draws_from_start(44 * matches);
+    for (int n = 0; n < matches; ++n) {
+        SCOPED_TRACE("match " + std::to_string(n + 1));
+        match_enter();
+        expect_dealt(layout_from(draws, 44 * n));
+    }
+}
+
+TEST_F(MatchSetupTest, DealStartsAfreshWhateverThePreviousMatchLeft) {
+    quit_requested = match_over = true;
+    ticks_left = -3;
+    for (int p = 0; p < PLAYER_COUNT; ++p) {
+        carried_ball[p] = 7 + p;
+        blasts_left[p] = p;
+        blast_key_latch[p] = false;
+    }
+    for (int i = 0; i < BALL_COUNT; ++i) {
+        ball_pushed[i] = true;
+        ball_push_ticks[i] = 12;
+    }
+
+    match_enter();
+
+    EXPECT_FALSE(match_is_done());
+    EXPECT_FALSE(quit_requested);
+    EXPECT_FALSE(match_over);
+    EXPECT_EQ(ticks_left, 1350);
+    EXPECT_STREQ(hud_time_text, "time: 30");
+    for (int p = 0; p < PLAYER_COUNT; ++p) {
+        EXPECT_EQ(carried_ball[p], -1);
+        EXPECT_EQ(blasts_left[p], 3);
+        EXPECT_TRUE(blast_key_latch[p]);
+    }
+    for (int i = 0; i < BALL_COUNT; ++i) {
+        EXPECT_FALSE(ball_pushed[i]) << "ball " << i;
+        EXPECT_EQ(ball_push_ticks[i], 0) << "ball " << i;
+    }
+}
+
+// srand(3) deals balls into both goals, a different number into each, which the scoreboard
+// must show before the first tick.
+TEST_F(MatchSetupTest, ScoresAreCountedFromTheDealtLayout) {
+    std::srand(3);
+    match_enter();
+    int in_goal[PLAYER_COUNT] = {balls_in_goal(0), balls_in_goal(1)};
+    ASSERT_GT(in_goal[0], 0) << "choose a seed whose deal puts balls in both goals";
+    ASSERT_GT(in_goal[1], 0) << "choose a seed whose deal puts balls in both goals";
+    ASSERT_NE(in_goal[0], in_goal[1]) << "choose a seed that tells the players apart";
+    for (int p = 0; p < PLAYER_COUNT; ++p) {
+        EXPECT_EQ(score[p], in_goal[p]);
+        EXPECT_EQ(p == 0 ? hud_p1_text : hud_p2_text, player_line(p, in_goal[p], 3));
+    }
+}
+
+// A ball counts while its centre lies strictly inside the circle, for each goal on its own.
+struct GoalCountCase {
+    const char *name;
+    Vec2 goal2;
+    Vec2 ball;
+    int score1, score2;
+};
+void PrintTo(const GoalCountCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+class GoalCountTest : public GameTest, public ::testing::WithParamInterface<GoalCountCase> {};
+
+TEST_P(GoalCountTest, CountsBallsStrictlyInsideEachCircle) {
+    const GoalCountCase &c = GetParam();
+    match_enter();
+    goal_pos[0] = {100.5f, 100.5f};
+    goal_pos[1] = c.goal2;
+    for (int i = 0; i < BALL_COUNT; ++i)
+        ball_pos[i] = parked_spot(i);
+    ball_pos[4] = c.ball;
+    blasts_left[1] = 2;
+
+    refresh_hud();
+
+    EXPECT_EQ(score[0], c.score1);
+    EXPECT_EQ(score[1], c.score2);
+    EXPECT_EQ(hud_p1_text, player_line(0, c.score1, 3));
+    EXPECT_EQ(hud_p2_text, player_line(1, c.score2, 2));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Balls, GoalCountTest,
+    ::testing::Values(GoalCountCase{"Centre", {250.5f, 150.5f}, {100.5f, 100.5f}, 1, 0},
+                      GoalCountCase{"Exactly37Out", {250.5f, 150.5f}, {137.5f, 100.5f}, 0, 0},
+                      GoalCountCase{"Exactly37Diagonal", {250.5f, 150.5f}, {112.5f, 135.5f}, 0, 0},
+                      GoalCountCase{"JustInside", {250.5f, 150.5f}, {136.5f, 100.5f}, 1, 0},
+                      GoalCountCase{"SecondGoalOnly", {250.5f, 150.5f}, {250.0f, 180.0f}, 0, 1},
+                      GoalCountCase{
+                          "BothWhereTheyOverlap", {150.5f, 100.5f}, {125.5f, 100.5f}, 1, 1},
+                      GoalCountCase{"CoincidentGoals", {100.5f, 100.5f}, {90.5f, 110.5f}, 1, 1}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+} // namespace
