@@ -1,0 +1,177 @@
+#include "support.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Slot 10 has no file; slots 3 and 4 load one module twice.
+const char *const sound_files[SOUND_SLOTS] = {
+    "wav/blip.wav",
+    "wav/select.wav",
+    "wav/die.wav",
+    "wav/hitboss.wav",
+    "wav/lethalexplosion.wav",
+    "wav/nonlethalhit.wav",
+    "wav/target.wav",
+    "wav/bigbang.wav",
+    "wav/bigbang2.wav",
+    "wav/laser.wav",
+    nullptr,
+    "wav/targeton.wav",
+};
+const char *const music_files[MUSIC_SLOTS] = {
+    "xm/KESTREMboss1.xm",        "xm/KESTREMboss2.xm",  "xm/KESTREMboss3.xm",
+    "xm/KESTREMboss4.xm",        "xm/KESTREMboss4.xm",  "xm/KESTREMcalm.xm",
+    "xm/KESTREMfinishjingle.xm", "xm/KESTREMlevel1.xm", "xm/KESTREMlevel2.xm",
+    "xm/KESTREMlevel3.xm",       "xm/KESTREMlevel4.xm", "xm/KESTREMlevel5.xm",
+    "xm/KESTREMselectstage.xm",  "xm/KESTREMstory.xm",  "xm/KESTREMtitle.xm",
+};
+
+void put(FILE *f, uint32_t v, int bytes) {
+    for (int i = 0; i < bytes; ++i)
+        std::fputc((v >> (8 * i)) & 0xff, f);
+}
+
+// 8-bit mono PCM of silence, `samples` long, so that each file can be told apart by its length.
+void write_wav(const fs::path &path, int samples) {
+    FILE *f = std::fopen(path.c_str(), "wb");
+    std::fwrite("RIFF", 1, 4, f);
+    put(f, 36 + samples, 4);
+    std::fwrite("WAVEfmt ", 1, 8, f);
+    put(f, 16, 4);
+    put(f, 1, 2);    // PCM
+    put(f, 1, 2);    // mono
+    put(f, 8000, 4); // rate
+    put(f, 8000, 4); // bytes a second
+    put(f, 1, 2);    // block
+    put(f, 8, 2);    // bits
+    std::fwrite("data", 1, 4, f);
+    put(f, samples, 4);
+    for (int i = 0; i < samples; ++i)
+        std::fputc(128, f);
+    std::fclose(f);
+}
+
+// The smallest module DUMB takes: version 0x0104, one channel, one empty pattern, no
+// instruments. Its song name tells the loaded copies apart.
+void write_xm(const fs::path &path, const std::string &title) {
+    FILE *f = std::fopen(path.c_str(), "wb");
+    std::fwrite("Extended Module: ", 1, 17, f);
+    char name[20] = {};
+    std::memcpy(name, title.data(), std::min(title.size(), sizeof name));
+    std::fwrite(name, 1, 20, f);
+    std::fputc(0x1a, f);
+    char tracker[20] = {};
+    std::fwrite(tracker, 1, 20, f);
+    put(f, 0x0104, 2);
+    put(f, 276, 4);                          // header size
+    for (int v : {1, 0, 1, 1, 0, 1, 6, 125}) // length, restart, channels, patterns,
+        put(f, v, 2);                        // instruments, flags, tempo, bpm
+    for (int i = 0; i < 256; ++i)
+        std::fputc(0, f); // order table
+    put(f, 9, 4);         // pattern header: its size, packing, 64 rows, no data
+    std::fputc(0, f);
+    put(f, 64, 2);
+    put(f, 0, 2);
+    std::fclose(f);
+}
+
+std::string stem(const char *file) {
+    return fs::path(file).stem().string();
+}
+
+// Runs in a folder of its own holding whichever asset files a test writes.
+class AudioTest : public GameTest {
+  protected:
+    fs::path home;
+    fs::path folder;
+    void SetUp() override {
+        GameTest::SetUp();
+        home = fs::current_path();
+        std::string name = (fs::temp_directory_path() / "pellmarsh-audio-XXXXXX").string();
+        folder = mkdtemp(name.data());
+        fs::create_directory(folder / "wav");
+        fs::create_directory(folder / "xm");
+        fs::current_path(folder);
+    }
+    void TearDown() override {
+        stop_music();
+        fs::current_path(home);
+        fs::remove_all(folder);
+        GameTest::TearDown();
+    }
+    void write_every_asset() {
+        for (int i = 0; i < SOUND_SLOTS; ++i)
+            if (sound_files[i])
+                write_wav(sound_files[i], 100 + i);
+        for (int i = 0; i < MUSIC_SLOTS; ++i)
+            write_xm(music_files[i], stem(music_files[i]));
+    }
+    long music_position() { return al_duh_get_position(current_music); }
+};
+
+} // namespace
+
+TEST_F(AudioTest, EverySlotLoadsItsOwnFile) {
+    write_every_asset();
+    load_assets();
+    for (int i = 0; i < SOUND_SLOTS; ++i) {
+        if (!sound_files[i]) {
+            EXPECT_EQ(SOUND_FILES[i], nullptr) << "slot " << i;
+            EXPECT_EQ(sample_table[i], nullptr) << "slot " << i;
+            continue;
+        }
+        EXPECT_STREQ(SOUND_FILES[i], sound_files[i]) << "slot " << i;
+        ASSERT_NE(sample_table[i], nullptr) << sound_files[i];
+        EXPECT_EQ(sample_table[i]->len, 100ul + i) << sound_files[i];
+    }
+    for (int i = 0; i < MUSIC_SLOTS; ++i) {
+        EXPECT_STREQ(MUSIC_FILES[i], music_files[i]) << "slot " << i;
+        ASSERT_NE(music_table[i], nullptr) << music_files[i];
+        EXPECT_EQ(duh_get_tag(music_table[i], "TITLE"), stem(music_files[i])) << "slot " << i;
+    }
+    EXPECT_NE(music_table[MUS_BOSS4], music_table[MUS_BOSS4_AGAIN]) << "one file, two copies";
+}
+
+TEST_F(AudioTest, MissingFilesLeaveEmptySlotsThatPlayNothing) {
+    write_xm(music_files[MUS_CALM], "calm");
+    load_assets();
+    for (int i = 0; i < SOUND_SLOTS; ++i)
+        EXPECT_EQ(sample_table[i], nullptr) << "sound slot " << i;
+    for (int i = 0; i < MUSIC_SLOTS; ++i)
+        EXPECT_EQ(music_table[i] != nullptr, i == MUS_CALM) << "music slot " << i;
+
+    play_music(MUS_CALM);
+    ASSERT_NE(current_music, nullptr) << "no player under the silent sound driver";
+    play_music(MUS_STORY);
+    EXPECT_EQ(current_music, nullptr) << "an empty slot still stops the track before it";
+    // Neither a missing sample nor the slot with no file makes a sound, or a crash.
+    play_sound(SND_BLIP, 1000);
+    play_sound(10, 1000);
+    EXPECT_EQ(audio_log().back(), played_sound(10, 1000));
+}
+
+TEST_F(AudioTest, PlayMusicRestartsFromTheBeginningAndStopLeavesNoPlayer) {
+    write_every_asset();
+    load_assets();
+    stop_music();
+    EXPECT_EQ(current_music, nullptr) << "stopping with nothing playing";
+    play_music(MUS_CALM);
+    feed_music();
+    ASSERT_GT(music_position(), 0) << "a feed renders some of the track";
+    play_music(MUS_CALM);
+    EXPECT_EQ(music_position(), 0);
+    stop_music();
+    EXPECT_EQ(current_music, nullptr);
+    // With nothing playing a feed does nothing; a loaded sample plays on the silent driver.
+    feed_music();
+    play_sound(SND_SELECT, 1000);
+}
