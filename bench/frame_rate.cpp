@@ -61,7 +61,7 @@ static Window game_window(double seconds, std::vector<Clock::time_point> &starts
 }
 
 int main(int argc, char **argv) {
-    const int rounds = argc > 1 ? std::atoi(argv[1]) : 30;
+    const int rounds = argc > 1 ? std::atoi(argv[1]) : 40;
     const double window = argc > 2 ? std::atof(argv[2]) : 0.3;
 
     init_program();

@@ -5,6 +5,7 @@
 #include "shell/screen.h"
 
 #include <chrono>
+#include <sys/resource.h>
 #include <vector>
 
 using Clock = std::chrono::steady_clock;
@@ -19,6 +20,9 @@ long run_live_match(double seconds, std::vector<Clock::time_point> *pass_starts 
 
 // VmHWM of this process, in kB, or -1 if /proc cannot tell.
 long peak_resident_kb();
+
+// User and system time of a getrusage result, in microseconds.
+long cpu_microseconds(const struct rusage &usage);
 
 // Nanoseconds on the steady clock, comparable between processes of one machine.
 long long steady_ns();

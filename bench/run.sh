@@ -41,13 +41,13 @@ echo "== match tick and frame (CPU time, Google Benchmark)"
 grep -E '^(tick_ns|frame_draw_ns) ' "$work/match.out" >>"$summary"
 
 echo "== frame rate: live match in run_screen against a bare stretch_blit loop"
-"$bin/pellmarsh_bench_frame_rate" "${FRAME_ROUNDS:-10}" "${FRAME_WINDOW:-1.0}" 2>>"$log" \
+"$bin/pellmarsh_bench_frame_rate" "${FRAME_ROUNDS:-40}" "${FRAME_WINDOW:-0.3}" 2>>"$log" \
     | tee "$work/frame.out" || { echo "bench: frame-rate probe failed:" >&2; tail -20 "$log" >&2; exit 1; }
 grep -E '^frame_rate_ratio ' "$work/frame.out" >>"$summary"
 
 echo "== start-up to first frame, and peak memory: game against a bare Allegro program"
 "$bin/pellmarsh_bench_startup" "$bin/pellmarsh_bench_startup_game" \
-    "$bin/pellmarsh_bench_startup_bare" "$log" "${STARTUP_ROUNDS:-15}" \
+    "$bin/pellmarsh_bench_startup_bare" "$log" "${STARTUP_ROUNDS:-25}" \
     | tee "$work/startup.out" || { tail -20 "$log" >&2; exit 1; }
 grep -E '^(startup_ratio|rss_extra_mb) ' "$work/startup.out" >>"$summary"
 

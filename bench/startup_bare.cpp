@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sys/resource.h>
 
 static volatile int ticks = 0;
 static void tick() {
@@ -49,11 +50,16 @@ int main() {
     clear_to_color(frame, makecol(0, 0, 0));
     stretch_blit(frame, screen, 0, 0, 320, 240, 0, 0, 640, 480);
     const long long first_frame = steady_ns();
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    const long cpu_us = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000L +
+                        usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
 
     const long long until = first_frame + 300'000'000LL;
     while (steady_ns() < until)
         stretch_blit(frame, screen, 0, 0, 320, 240, 0, 0, 640, 480);
-    std::printf("first_frame_ns %lld\nvmhwm_kb %ld\n", first_frame, peak_resident_kb());
+    std::printf("first_frame_ns %lld\ncpu_us %ld\nvmhwm_kb %ld\n", first_frame, cpu_us,
+                peak_resident_kb());
     return 0;
 }
 END_OF_MAIN()

@@ -16,7 +16,8 @@
 extern char **environ;
 
 struct Sample {
-    double startup_ms;
+    double startup_ms; // wall time, spawn to first frame
+    double cpu_ms;     // the probe's own processor time up to its first frame
     long vmhwm_kb;
 };
 
@@ -60,10 +61,13 @@ static bool run_probe(const char *path, const char *log, Sample &out) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return false;
     long long first_frame = 0;
+    long cpu_us = 0;
     long kb = -1;
-    if (std::sscanf(text.c_str(), "first_frame_ns %lld vmhwm_kb %ld", &first_frame, &kb) != 2)
+    if (std::sscanf(text.c_str(), "first_frame_ns %lld cpu_us %ld vmhwm_kb %ld", &first_frame,
+                    &cpu_us, &kb) != 3)
         return false;
     out.startup_ms = (first_frame - spawned) / 1e6;
+    out.cpu_ms = cpu_us / 1e3;
     out.vmhwm_kb = kb;
     return true;
 }
@@ -82,7 +86,7 @@ int main(int argc, char **argv) {
     const char *game_probe = argv[1];
     const char *bare_probe = argv[2];
     const char *log = argv[3];
-    const int rounds = argc > 4 ? std::atoi(argv[4]) : 15;
+    const int rounds = argc > 4 ? std::atoi(argv[4]) : 25;
 
     // One of each first, unmeasured: the files they load come into the page cache.
     Sample warm;
@@ -90,7 +94,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "a start-up probe failed; see %s\n", log);
         return 1;
     }
-    std::vector<double> game_ms, bare_ms;
+    std::vector<double> game_ms, bare_ms, ratio, game_cpu, bare_cpu;
     std::vector<long> game_kb, bare_kb;
     for (int r = 0; r < rounds; ++r) {
         Sample g, b;
@@ -101,20 +105,34 @@ int main(int argc, char **argv) {
             std::fprintf(stderr, "a start-up probe failed; see %s\n", log);
             return 1;
         }
+        ratio.push_back(g.startup_ms / b.startup_ms);
+        game_cpu.push_back(g.cpu_ms);
+        bare_cpu.push_back(b.cpu_ms);
         game_ms.push_back(g.startup_ms);
         bare_ms.push_back(b.startup_ms);
         game_kb.push_back(g.vmhwm_kb);
         bare_kb.push_back(b.vmhwm_kb);
-        std::printf("  round %2d: start-up game %6.1f ms  bare %6.1f ms   peak game %6ld kB  "
-                    "bare %6ld kB\n",
-                    r + 1, g.startup_ms, b.startup_ms, g.vmhwm_kb, b.vmhwm_kb);
+        std::printf("  round %2d: start-up game %6.1f ms (cpu %5.1f)  bare %6.1f ms (cpu %5.1f)  "
+                    "ratio %.3f   peak game %6ld kB  bare %6ld kB\n",
+                    r + 1, g.startup_ms, g.cpu_ms, b.startup_ms, b.cpu_ms, ratio.back(), g.vmhwm_kb,
+                    b.vmhwm_kb);
         std::fflush(stdout);
     }
     const double gm = median(game_ms), bm = median(bare_ms);
     const long gk = median(game_kb), bk = median(bare_kb);
-    std::printf("start-up: game %.1f ms, bare %.1f ms (medians of %d runs each)\n", gm, bm, rounds);
+    std::printf("start-up, medians of %d runs each: game %.1f ms, bare %.1f ms, ratio of medians "
+                "%.3f; processor time game %.1f ms, bare %.1f ms\n",
+                rounds, gm, bm, gm / bm, median(game_cpu), median(bare_cpu));
+    // The quickest run of each is the one least disturbed by the rest of the machine.
+    std::printf("  quickest runs: game %.1f ms, bare %.1f ms, ratio %.3f\n",
+                *std::min_element(game_ms.begin(), game_ms.end()),
+                *std::min_element(bare_ms.begin(), bare_ms.end()),
+                *std::min_element(game_ms.begin(), game_ms.end()) /
+                    *std::min_element(bare_ms.begin(), bare_ms.end()));
     std::printf("peak resident: game %.1f MB, bare %.1f MB\n", gk / 1024.0, bk / 1024.0);
-    std::printf("startup_ratio %.3f\n", gm / bm);
+    // Each game run is set against the bare run beside it, so that a burst of load elsewhere
+    // weighs on one pair and not on the figure.
+    std::printf("startup_ratio %.3f\n", median(ratio));
     std::printf("rss_extra_mb %.1f\n", (gk - bk) / 1024.0);
     return 0;
 }

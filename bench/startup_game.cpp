@@ -7,6 +7,7 @@
 #include "shell/startup.h"
 
 #include <cstdio>
+#include <sys/resource.h>
 
 constexpr double PLAY_SECONDS = 0.3;
 
@@ -16,10 +17,13 @@ int main() {
     intro_screen.draw();
     present_frame();
     const long long first_frame = steady_ns();
+    rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
 
     play_music(MUS_STORY);
     run_live_match(PLAY_SECONDS);
-    std::printf("first_frame_ns %lld\nvmhwm_kb %ld\n", first_frame, peak_resident_kb());
+    std::printf("first_frame_ns %lld\ncpu_us %ld\nvmhwm_kb %ld\n", first_frame,
+                cpu_microseconds(usage), peak_resident_kb());
     return 0;
 }
 END_OF_MAIN()
