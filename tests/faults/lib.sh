@@ -1,0 +1,108 @@
+# shellcheck shell=bash
+# What the fault scripts share on top of tests/e2e/lib.sh: waiting for a screen, a working folder
+# holding a chosen set of assets, and measuring captured sound.
+
+FAULTS_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# shellcheck source=../e2e/lib.sh
+source "$FAULTS_DIR/../e2e/lib.sh"
+REPO_ROOT=$(cd "$FAULTS_DIR/../.." && pwd)
+
+# Waits up to SECONDS for screen NAME (intro, menu, match, instructions, final_scores).
+expect_screen() {
+    local name=$1 seconds=$2
+    e2e_wait_for "$seconds" "e2e_on_$name" || e2e_fail "no $name screen within $seconds s"
+}
+
+# Makes folder DIR a working folder for the game with the repository's wav/ and xm/ as told by
+# the words that follow: "wav" and "xm" link the intact folders; an absent word leaves it out.
+make_workdir() {
+    local dir=$1
+    shift
+    mkdir -p "$dir"
+    local part
+    for part in "$@"; do
+        ln -s "$REPO_ROOT/$part" "$dir/$part"
+    done
+}
+
+# Starts the game from working folder DIR with HOME folder HOMEDIR (a fresh one if empty).
+start_game_in() {
+    local dir=$1 homedir=${2:-}
+    E2E_REPO_ROOT=$dir e2e_start_game "$GAME" "$homedir"
+}
+
+# From the title menu, with the cursor on Start: Start, then back out of the match with Escape.
+menu_match_and_back() {
+    e2e_key space
+    expect_screen match 10
+    e2e_key Escape
+    expect_screen menu 10
+}
+
+# Escape on the title menu; the game must end with status 0.
+quit_from_menu() {
+    e2e_key Escape
+    e2e_wait_exit 10
+    local rc=$?
+    [ "$rc" -eq 0 ] || e2e_fail "exit status $rc after Escape on the title menu; stderr: $(tail -5 "$E2E_GAME_STDERR")"
+}
+
+# A HOME whose ALSA default device writes everything played to FILE, raw: Allegro's ALSA driver
+# sends unsigned 16-bit stereo at 44100 Hz (silence is 0x8000), through a null device that keeps no real time.
+make_capture_home() {
+    local home=$1 file=$2
+    mkdir -p "$home"
+    cat >"$home/.asoundrc" <<EOF
+pcm.!default {
+    type file
+    slave.pcm "null"
+    file "$file"
+    format "raw"
+}
+EOF
+}
+
+# Size in bytes of FILE, 0 if it does not exist.
+size_of() {
+    stat -c %s "$1" 2>/dev/null || echo 0
+}
+
+# Peak distance from silence (0..32768) of the bytes FROM..TO of raw capture FILE.
+capture_peak() {
+    local file=$1 from=$2 to=$3
+    [ "$to" -gt "$from" ] || {
+        echo 0
+        return
+    }
+    tail -c +$((from + 1)) "$file" | head -c $((to - from)) |
+        od -An -v -tu2 -w2 | awk '{ v = $1 - 32768; if (v < 0) v = -v; if (v > m) m = v } END { print m + 0 }'
+}
+
+# Like expect_screen, and sets SIZE_BEFORE to the size of capture FILE taken just before the grab
+# that showed the screen (so the screen was already up, or not yet, when those bytes were
+# mixed) and SIZE_AFTER to its size just after that grab (the screen was up by then).
+expect_screen_sized() {
+    local name=$1 seconds=$2 file=$3 deadline
+    deadline=$(e2e_deadline "$seconds")
+    while :; do
+        SIZE_BEFORE=$(size_of "$file")
+        if e2e_grab && "e2e_on_$name"; then
+            SIZE_AFTER=$(size_of "$file")
+            return 0
+        fi
+        [ "$(e2e_clock)" -ge "$deadline" ] && e2e_fail "no $name screen within $seconds s"
+        e2e_game_running || e2e_fail "game exited while waiting for the $name screen"
+        sleep 0.05
+    done
+}
+
+# Waits until capture FILE has grown by at least BYTES (the mixer has gone on that far).
+wait_capture_growth() {
+    local file=$1 bytes=$2 start deadline
+    start=$(size_of "$file")
+    deadline=$(e2e_deadline 10)
+    while [ "$(size_of "$file")" -lt $((start + bytes)) ]; do
+        [ "$(e2e_clock)" -ge "$deadline" ] && e2e_fail "$file stopped growing at $(size_of "$file") bytes"
+        sleep 0.05
+    done
+}
