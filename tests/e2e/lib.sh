@@ -1,4 +1,5 @@
 # shellcheck shell=bash
+# shellcheck disable=SC2034 # the E2E_* results are read by the scripts that source this file
 # Drives the real pellmarsh program on a private Xvfb display, for end-to-end tests and scripts.
 #
 #   source tests/e2e/lib.sh
@@ -23,6 +24,8 @@ E2E_EXIT_STATUS=""
 E2E_GRAB=""
 E2E_HOLD=${E2E_HOLD:-0.15}
 E2E_GRAB_COUNT=0
+E2E_WAIT_MISS=""
+E2E_WAIT_HIT=""
 
 # Prints a message on stderr prefixed with the running script's name.
 e2e_log() {
@@ -48,6 +51,8 @@ e2e_init() {
     done
     E2E_TMP=$(mktemp -d "${TMPDIR:-/tmp}/pellmarsh-e2e.XXXXXX")
     E2E_FAILED=0
+    # Evidence of an earlier run would mislead whoever reads the folder after this one.
+    [ -n "${E2E_ARTIFACTS:-}" ] && rm -rf "$E2E_ARTIFACTS"
     trap e2e_cleanup EXIT
     trap 'exit 130' INT TERM
 }
@@ -97,9 +102,31 @@ e2e_start_xvfb() {
         sleep 0.05
     done
     export DISPLAY=":$n"
+    # The server has said it is ready; make sure that clients reach it and that it is the size
+    # that every pixel coordinate here assumes.
+    local size=""
+    while [ "$size" != "640 480" ]; do
+        size=$(xdotool getdisplaygeometry 2>/dev/null)
+        [ "$size" = "640 480" ] && break
+        kill -0 "$E2E_XVFB_PID" 2>/dev/null || e2e_fail "Xvfb on $DISPLAY stopped: $(tail -3 "$E2E_TMP/xvfb.log")"
+        [ "$(date +%s)" -ge "$deadline" ] && e2e_fail "no 640x480 display at $DISPLAY (got '$size')"
+        sleep 0.1
+    done
 }
 
-# Starts BINARY from the repository root with HOME a fresh folder (or $2); sets $E2E_GAME_PID.
+# Prints whether the private Xvfb still runs and answers, for failure messages.
+e2e_xvfb_state() {
+    if [ -z "$E2E_XVFB_PID" ]; then
+        echo "no Xvfb of this script's own"
+    elif ! kill -0 "$E2E_XVFB_PID" 2>/dev/null; then
+        echo "Xvfb on $DISPLAY has stopped"
+    else
+        echo "Xvfb on $DISPLAY runs, size $(xdotool getdisplaygeometry 2>&1)"
+    fi
+}
+
+# Starts BINARY from the repository root with HOME a fresh folder (or $2), niced by $E2E_NICE
+# (default 10); sets $E2E_GAME_PID, the game's own process.
 e2e_start_game() {
     local bin=$1 home=${2:-}
     [ -x "$bin" ] || e2e_fail "no game binary at $bin"
@@ -111,7 +138,10 @@ e2e_start_game() {
     E2E_GAME_STDOUT="$E2E_TMP/game-stdout.log"
     E2E_GAME_STDERR="$E2E_TMP/game-stderr.log"
     E2E_EXIT_STATUS=""
-    (cd "$E2E_REPO_ROOT" && HOME="$home" exec "$bin") >"$E2E_GAME_STDOUT" 2>"$E2E_GAME_STDERR" &
+    # The game never sleeps between frames: left at normal priority it starves the harness's
+    # own tools on a small machine. E2E_NICE=0 runs it at normal priority.
+    (cd "$E2E_REPO_ROOT" && HOME="$home" exec nice -n "${E2E_NICE:-10}" "$bin") \
+        >"$E2E_GAME_STDOUT" 2>"$E2E_GAME_STDERR" &
     E2E_GAME_PID=$!
 }
 
@@ -125,7 +155,7 @@ e2e_wait_exit() {
     local deadline
     deadline=$(e2e_deadline "${1:-10}")
     while e2e_game_running; do
-        if [ "$(date +%s%N)" -ge "$deadline" ]; then
+        if [ "$(e2e_clock)" -ge "$deadline" ]; then
             e2e_log "game still running after ${1:-10} s"
             E2E_EXIT_STATUS=timeout
             return 124
@@ -158,17 +188,14 @@ e2e_stop_game() {
 e2e_key() {
     local k
     for k in "$@"; do
-        e2e_keydown "$k"
-        sleep "$E2E_HOLD"
-        e2e_keyup "$k"
+        # One xdotool for the press, the hold and the release: a loaded machine adds no extra hold.
+        xdotool keydown "$k" sleep "$E2E_HOLD" keyup "$k" || e2e_fail "xdotool key $k"
     done
 }
 
 # Holds KEY for SECONDS, then releases it.
 e2e_hold() {
-    e2e_keydown "$1"
-    sleep "$2"
-    e2e_keyup "$1"
+    xdotool keydown "$1" sleep "$2" keyup "$1" || e2e_fail "xdotool hold $1"
 }
 
 # Puts KEY down (it stays down until e2e_keyup).
@@ -189,7 +216,8 @@ e2e_click() {
     xdotool mouseup "$b" || e2e_fail "xdotool mouseup"
 }
 
-# Grabs the display as $E2E_TMP/NAME.rgb (default grab-N) and makes it the one pixels are read from.
+# Grabs the display as $E2E_TMP/NAME.rgb (default grab-N, of which only the last 3 are kept) and
+# makes it the one pixels are read from: $E2E_GRAB is its path without the extension.
 # shellcheck disable=SC2120 # NAME is optional
 e2e_grab() {
     E2E_GRAB_COUNT=$((E2E_GRAB_COUNT + 1))
@@ -197,11 +225,13 @@ e2e_grab() {
     E2E_GRAB="$E2E_TMP/$name"
     import -display "$DISPLAY" -window root -depth 8 "rgb:$E2E_GRAB.rgb" 2>>"$E2E_TMP/import.log" ||
         return 1
-    # One line "R G B" per field pixel, row by row: the top left display pixel of each 2x2 block.
-    od -An -v -tu1 -w6 "$E2E_GRAB.rgb" |
-        awk 'int((NR - 1) / 320) % 2 == 0 { print $1, $2, $3 }' >"$E2E_GRAB.txt"
     # Only the last few grabs are kept, as evidence for a failure.
-    rm -f "$E2E_TMP/grab-$((E2E_GRAB_COUNT - 3)).rgb" "$E2E_TMP/grab-$((E2E_GRAB_COUNT - 3)).txt"
+    rm -f "$E2E_TMP/grab-$((E2E_GRAB_COUNT - 3)).rgb"
+}
+
+# Keeps a copy of the last grab as NAME; set E2E_GRAB="$E2E_TMP/NAME" later to read it again.
+e2e_keep_grab() {
+    cp "$E2E_GRAB.rgb" "$E2E_TMP/$1.rgb"
 }
 
 # Writes the last grab to FILE as a PNG.
@@ -209,36 +239,14 @@ e2e_save_grab() {
     convert -size 640x480 -depth 8 "rgb:$E2E_GRAB.rgb" "$1"
 }
 
-# Prints "R G B" of field pixel X Y in the last grab.
-e2e_field_pixel() {
-    awk -v n=$(($2 * 320 + $1 + 1)) 'NR == n { print $1, $2, $3; exit }' "$E2E_GRAB.txt"
-}
-
 # Prints "R G B" of display pixel X Y of the last grab.
 e2e_display_pixel() {
     od -An -v -tu1 -j $((($2 * 640 + $1) * 3)) -N3 "$E2E_GRAB.rgb" | awk '{ print $1, $2, $3 }'
 }
 
-# Prints how many field pixels of colour "R G B" lie in the box X0 Y0 X1 Y1 (inclusive) of the last grab.
-e2e_count_colour() {
-    awk -v c="$1" -v x0="$2" -v y0="$3" -v x1="$4" -v y1="$5" '
-        BEGIN { split(c, k, " "); n = 0 }
-        { i = NR - 1; x = i % 320; y = int(i / 320) }
-        x >= x0 && x <= x1 && y >= y0 && y <= y1 && $1 == k[1] && $2 == k[2] && $3 == k[3] { n++ }
-        END { print n }' "$E2E_GRAB.txt"
-}
-
-# Prints "XMIN YMIN XMAX YMAX" of the field pixels of colour "R G B" in box X0 Y0 X1 Y1, or nothing.
-e2e_colour_extent() {
-    awk -v c="$1" -v x0="$2" -v y0="$3" -v x1="$4" -v y1="$5" '
-        BEGIN { split(c, k, " "); n = 0 }
-        { i = NR - 1; x = i % 320; y = int(i / 320) }
-        x >= x0 && x <= x1 && y >= y0 && y <= y1 && $1 == k[1] && $2 == k[2] && $3 == k[3] {
-            if (!n || x < ax) ax = x; if (!n || x > bx) bx = x
-            if (!n || y < ay) ay = y; if (!n || y > by) by = y
-            n++
-        }
-        END { if (n) print ax, ay, bx, by }' "$E2E_GRAB.txt"
+# Prints "R G B" of field pixel X Y in the last grab.
+e2e_field_pixel() {
+    e2e_display_pixel $((2 * $1)) $((2 * $2))
 }
 
 # True when field pixel X Y of the last grab has colour "R G B".
@@ -246,11 +254,57 @@ e2e_field_is() {
     [ "$(e2e_field_pixel "$1" "$2")" = "$3" ]
 }
 
-# Prints "X Y" (top left) of each 12x12 square outline of colour "R G B" in the last grab: a player.
-e2e_find_squares() {
-    awk -v c="$1" '
+# Runs the awk PROGRAM (with any further awk options, like -v c="0 255 0") over field rows
+# Y0..Y1 of the last grab, a row per record: y is the row, and field pixel x has the colour
+# $(6x+1) $(6x+2) $(6x+3). Reading only those rows keeps polls cheap on a loaded machine.
+e2e_scan_rows() {
+    local y0=$1 y1=$2 program=$3
+    shift 3
+    [ "$y0" -lt 0 ] && y0=0
+    [ "$y1" -gt 239 ] && y1=239
+    od -An -v -tu1 -w1920 -j $((y0 * 3840)) -N $(((y1 - y0 + 1) * 3840)) "$E2E_GRAB.rgb" |
+        awk -v y0="$y0" "$@" 'NR % 2 == 0 { next } { y = y0 + (NR - 1) / 2 } '"$program"
+}
+
+# The awk test, for e2e_scan_rows programs, that field pixel x has the colour in array k.
+# shellcheck disable=SC2016 # awk's $, not the shell's
+E2E_AWK_IS='$(6 * x + 1) == k[1] && $(6 * x + 2) == k[2] && $(6 * x + 3) == k[3]'
+
+# Prints how many field pixels of colour "R G B" lie in the box X0 Y0 X1 Y1 (inclusive) of the last grab.
+e2e_count_colour() {
+    e2e_scan_rows "$3" "$5" '
         BEGIN { split(c, k, " ") }
-        { i = NR - 1; on[i % 320, int(i / 320)] = ($1 == k[1] && $2 == k[2] && $3 == k[3]) }
+        { for (x = x0; x <= x1; x++) if ('"$E2E_AWK_IS"') n++ }
+        END { print n + 0 }' -v c="$1" -v x0="$2" -v x1="$4"
+}
+
+# Prints "XMIN YMIN XMAX YMAX" of the field pixels of colour "R G B" in box X0 Y0 X1 Y1, or nothing.
+e2e_colour_extent() {
+    e2e_scan_rows "$3" "$5" '
+        BEGIN { split(c, k, " ") }
+        { for (x = x0; x <= x1; x++) if ('"$E2E_AWK_IS"') {
+              if (!n || x < ax) ax = x; if (!n || x > bx) bx = x
+              if (!n || y < ay) ay = y; if (!n || y > by) by = y
+              n++ } }
+        END { if (n) print ax, ay, bx, by }' -v c="$1" -v x0="$2" -v x1="$4"
+}
+
+# Prints how many field pixels of colour "R G B" lie between R0 and R1 (inclusive) from field point CX CY.
+e2e_count_ring() {
+    local reach=${5%.*}
+    e2e_scan_rows $(($3 - reach - 1)) $(($3 + reach + 1)) '
+        BEGIN { split(c, k, " ") }
+        { for (x = 0; x < 320; x++) {
+              d = (x - cx) ^ 2 + (y - cy) ^ 2
+              if (d >= r0 ^ 2 && d <= r1 ^ 2 && '"$E2E_AWK_IS"') n++ } }
+        END { print n + 0 }' -v c="$1" -v cx="$2" -v cy="$3" -v r0="$4" -v r1="$5"
+}
+
+# Prints "X Y" (top left) of each 13x13 square outline of colour "R G B" in the last grab: a player.
+e2e_find_squares() {
+    e2e_scan_rows 0 239 '
+        BEGIN { split(c, k, " ") }
+        { for (x = 0; x < 320; x++) if ('"$E2E_AWK_IS"') on[x, y] = 1 }
         END {
             for (y = 0; y + 12 < 240; y++) for (x = 0; x + 12 < 320; x++) {
                 if (!on[x, y]) continue
@@ -259,36 +313,62 @@ e2e_find_squares() {
                     ok = on[x + j, y] && on[x + j, y + 12] && on[x, y + j] && on[x + 12, y + j]
                 if (ok) print x, y
             }
-        }' "$E2E_GRAB.txt"
+        }' -v c="$1"
 }
 
-# Grabs the display every ~0.1 s until COMMAND (run after each grab) succeeds; fails after SECONDS.
+# Grabs the display every $E2E_POLL s (default 0.1) until COMMAND (run after each grab) succeeds;
+# fails after SECONDS. Bounds when the awaited change showed, as e2e_now prints times: after
+# E2E_WAIT_MISS, the start of the last grab that failed COMMAND (or of the call), and before
+# E2E_WAIT_HIT, the end of the grab that passed.
 e2e_wait_for() {
     local seconds=$1
     shift
-    local deadline
+    local deadline started grabbed
     deadline=$(e2e_deadline "$seconds")
+    E2E_WAIT_MISS=$(e2e_now)
+    E2E_WAIT_HIT=""
     while :; do
-        if e2e_grab "" && "$@"; then
-            return 0
+        started=$(e2e_now)
+        if e2e_grab ""; then
+            grabbed=$(e2e_now)
+            if "$@"; then
+                E2E_WAIT_HIT=$grabbed
+                return 0
+            fi
         fi
-        [ "$(date +%s%N)" -ge "$deadline" ] && return 1
+        E2E_WAIT_MISS=$started
+        [ "$(e2e_clock)" -ge "$deadline" ] && return 1
         if [ -n "$E2E_GAME_PID" ] && ! e2e_game_running; then
-            e2e_log "game exited while waiting for: $*"
+            e2e_wait_exit 1
+            e2e_log "game exited with status $E2E_EXIT_STATUS while waiting for: $*" \
+                "($(e2e_xvfb_state))"
             return 1
         fi
-        sleep 0.1
+        sleep "${E2E_POLL:-0.1}"
     done
 }
 
-# Prints the clock (date +%s%N) SECONDS (may be fractional) from now.
+# Prints B - A for two times printed by e2e_now, in seconds.
+e2e_elapsed() {
+    awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f\n", b - a }'
+}
+
+# Prints the wall clock in microseconds. Bash's own clock: no process to start, which counts on a
+# loaded machine where every poll should cost as little as it can.
+e2e_clock() {
+    local t=${EPOCHREALTIME/[.,]/}
+    echo "${t:-$(date +%s%6N)}"
+}
+
+# Prints the clock (as e2e_clock) SECONDS (may be fractional) from now.
 e2e_deadline() {
-    awk -v now="$(date +%s%N)" -v s="$1" 'BEGIN { printf "%.0f\n", now + s * 1e9 }'
+    awk -v now="$(e2e_clock)" -v s="$1" 'BEGIN { printf "%.0f\n", now + s * 1e6 }'
 }
 
 # Seconds since the epoch with milliseconds, for measuring durations.
 e2e_now() {
-    date +%s.%N | cut -c1-14
+    local t=${EPOCHREALTIME/,/.}
+    echo "${t:0:-3}"
 }
 
 # Screens, recognised from the last grab by what a player sees on them.

@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# shellcheck disable=SC2015 # "A && B || e2e_fail": the failure is meant to follow either check
+# Matches of the real program: the first match's goals lie where the unseeded rand() deals them,
+# the arrows move player 1, Escape leaves for the menu with no final scores; a second match left
+# alone ends after 30 s on the final scores with the verdict that its dealt layout implies.
+#   match.sh GAME_BINARY LAYOUT_HELPER
+set -u
+source "$(dirname "$0")/lib.sh"
+game=${1:?usage: match.sh GAME_BINARY LAYOUT_HELPER}
+layout=${2:?usage: match.sh GAME_BINARY LAYOUT_HELPER}
+
+GREEN="0 255 0"
+BLUE="0 0 255"
+WHITE="255 255 255"
+LIGHT_GREEN="100 255 100"
+LIGHT_BLUE="100 100 255"
+
+# Prints the truncated centre "X Y" of goal P (0 or 1) in the layout file.
+goal_centre() {
+    awk -v p="$2" '$1 == "goal" && $2 == p { printf "%d %d\n", $3, $4 }' "$1"
+}
+
+# Fails unless a circle of radius 37 in COLOUR is drawn around goal P of the layout file.
+check_goal() {
+    local file=$1 p=$2 colour=$3 cx cy on_ring elsewhere
+    read -r cx cy <<<"$(goal_centre "$file" "$p")"
+    on_ring=$(e2e_count_ring "$colour" "$cx" "$cy" 36.5 37.5)
+    # Everything in the goal's colour but its circle, the scoreboard line at the top left and the
+    # player standing on the centre: until the first tick of a match has found it in its goal,
+    # it is drawn in the goal's own colour.
+    elsewhere=$(($(e2e_count_colour "$colour" 0 0 319 239) - on_ring -
+        $(e2e_count_colour "$colour" 0 0 120 33) -
+        $(e2e_count_colour "$colour" $((cx - 6)) $((cy - 6)) $((cx + 6)) $((cy + 6)))))
+    # A whole outline has over 200 pixels; balls and the other circle may hide some.
+    [ "$on_ring" -gt 150 ] && [ "$elsewhere" -eq 0 ] ||
+        e2e_fail "goal $((p + 1)): $on_ring pixels on the circle of radius 37 around ($cx, $cy)," \
+            "$elsewhere elsewhere in its colour"
+}
+
+# Player squares of either of two colours (in its own goal or out of it), one "X Y" per line.
+squares() {
+    e2e_find_squares "$1"
+    e2e_find_squares "$2"
+}
+
+e2e_init
+e2e_start_xvfb
+"$layout" 1 >"$E2E_TMP/layout1" && "$layout" 2 >"$E2E_TMP/layout2" ||
+    e2e_fail "the layout helper failed"
+e2e_start_game "$game"
+
+e2e_wait_for 15 e2e_on_intro || e2e_fail "no intro card"
+# A key that the title menu ignores, in case the card ended by itself before the press.
+e2e_key x
+e2e_wait_for 5 e2e_on_menu 0 || e2e_fail "no title menu after the intro"
+e2e_key space
+e2e_wait_for 5 e2e_on_match || e2e_fail "Start did not open a match"
+
+check_goal "$E2E_TMP/layout1" 0 "$GREEN"
+check_goal "$E2E_TMP/layout1" 1 "$BLUE"
+# Both players start on their goal centres, in their own goals: a square reaching 6 pixels out.
+read -r gx gy <<<"$(goal_centre "$E2E_TMP/layout1" 0)"
+read -r hx hy <<<"$(goal_centre "$E2E_TMP/layout1" 1)"
+p1_start="$((gx - 6)) $((gy - 6))"
+p2_start="$((hx - 6)) $((hy - 6))"
+[ "$(squares "$LIGHT_GREEN" "$GREEN")" = "$p1_start" ] ||
+    e2e_fail "player 1 is not at its goal centre: squares at '$(squares "$LIGHT_GREEN" "$GREEN")'"
+[ "$(squares "$LIGHT_BLUE" "$BLUE")" = "$p2_start" ] ||
+    e2e_fail "player 2 is not at its goal centre: squares at '$(squares "$LIGHT_BLUE" "$BLUE")'"
+
+# Right then Down: 2 pixels a tick on each axis, away from the start, player 2 left in place.
+e2e_hold Right 0.3
+e2e_hold Down 0.3
+moved() {
+    local x y
+    read -r x y <<<"$(squares "$LIGHT_GREEN" "$GREEN")"
+    [ -n "$x" ] && [ "$x" -gt "${p1_start% *}" ] && [ "$y" -gt "${p1_start#* }" ] &&
+        [ $(((x - ${p1_start% *}) % 2)) -eq 0 ] && [ $(((y - ${p1_start#* }) % 2)) -eq 0 ]
+}
+e2e_wait_for 3 moved ||
+    e2e_fail "player 1 did not move right and down from $p1_start: '$(squares "$LIGHT_GREEN" "$GREEN")'"
+[ "$(squares "$LIGHT_BLUE" "$BLUE")" = "$p2_start" ] || e2e_fail "player 2 moved with the arrows"
+
+# Escape abandons the match: straight back to the menu, no final scores on the way.
+e2e_key Escape
+menu_or_scores() { e2e_on_menu 0 || e2e_on_final_scores; }
+e2e_wait_for 5 menu_or_scores || e2e_fail "Escape did not leave the match"
+e2e_on_menu 0 || e2e_fail "Escape from a match showed the final scores"
+
+# The second match of the run gets the second layout; nobody touches it.
+started=$(e2e_now)
+e2e_key space
+e2e_wait_for 5 e2e_on_match || e2e_fail "the second Start did not open a match"
+check_goal "$E2E_TMP/layout2" 0 "$GREEN"
+check_goal "$E2E_TMP/layout2" 1 "$BLUE"
+
+E2E_POLL=1 e2e_wait_for 45 e2e_on_final_scores || e2e_fail "no final scores 45 s after Start"
+took=$(e2e_elapsed "$started" "$E2E_WAIT_HIT")
+e2e_log "final scores $took s after Start (40 menu ticks, then 1350 match ticks)"
+awk -v t="$took" 'BEGIN { exit !(t >= 29 && t <= 38) }' ||
+    e2e_fail "the match took $took s from Start to the final scores, not about 31"
+
+# The verdict at y 70, centred on x 150, in the colour of the player it names.
+read -r _ s1 s2 <<<"$(grep '^score' "$E2E_TMP/layout2")"
+case $(awk '$1 == "verdict" { print $2 }' "$E2E_TMP/layout2") in
+p1) text="player 1 wins" colour=$GREEN others=("$BLUE" "$WHITE") ;;
+p2) text="player 2 wins" colour=$BLUE others=("$GREEN" "$WHITE") ;;
+*) text="a joyous draw occurred" colour=$WHITE others=("$GREEN" "$BLUE") ;;
+esac
+left=$((150 - ${#text} * 4))
+right=$((left + ${#text} * 8 - 1))
+read -r x0 _ x1 _ <<<"$(e2e_colour_extent "$colour" 0 70 319 77)"
+[ -n "${x0:-}" ] && [ "$x0" -ge "$left" ] && [ "$x0" -le $((left + 2)) ] &&
+    [ "$x1" -le "$right" ] && [ "$x1" -ge $((right - 3)) ] &&
+    [ "$(e2e_count_colour "${others[0]}" 0 70 319 77)" -eq 0 ] &&
+    [ "$(e2e_count_colour "${others[1]}" 0 70 319 77)" -eq 0 ] ||
+    e2e_fail "scores $s1:$s2 call for '$text' over x $left..$right at y 70 in ($colour)," \
+        "found that colour over x ${x0:-none}..${x1:-none}"
+
+e2e_key space
+e2e_wait_for 5 e2e_on_menu 0 || e2e_fail "Space on the final scores did not return to the menu"
+e2e_key Escape
+e2e_wait_exit 5
+status=$?
+[ "$status" -eq 0 ] || e2e_fail "exit status $status after Escape on the menu, expected 0"
