@@ -57,7 +57,8 @@ e2e_init() {
     trap 'exit 130' INT TERM
 }
 
-# Stops the game and Xvfb this script started, copies grabs to $E2E_ARTIFACTS on failure, removes $E2E_TMP.
+# Stops the game and Xvfb this script started, keeps the grabs and logs in $E2E_ARTIFACTS (as PNG)
+# when the script failed, and removes $E2E_TMP.
 e2e_cleanup() {
     local status=$?
     [ "$status" -ne 0 ] && E2E_FAILED=1
@@ -97,7 +98,8 @@ e2e_start_xvfb() {
     while [ -z "$n" ]; do
         n=$(tr -dc '0-9' <"$fifo")
         [ -n "$n" ] && break
-        kill -0 "$E2E_XVFB_PID" 2>/dev/null || e2e_fail "Xvfb did not start: $(tail -3 "$E2E_TMP/xvfb.log")"
+        kill -0 "$E2E_XVFB_PID" 2>/dev/null ||
+            e2e_fail "Xvfb did not start: $(tail -3 "$E2E_TMP/xvfb.log")"
         [ "$(date +%s)" -ge "$deadline" ] && e2e_fail "Xvfb gave no display number in 20 s"
         sleep 0.05
     done
@@ -108,7 +110,8 @@ e2e_start_xvfb() {
     while [ "$size" != "640 480" ]; do
         size=$(xdotool getdisplaygeometry 2>/dev/null)
         [ "$size" = "640 480" ] && break
-        kill -0 "$E2E_XVFB_PID" 2>/dev/null || e2e_fail "Xvfb on $DISPLAY stopped: $(tail -3 "$E2E_TMP/xvfb.log")"
+        kill -0 "$E2E_XVFB_PID" 2>/dev/null ||
+            e2e_fail "Xvfb on $DISPLAY stopped: $(tail -3 "$E2E_TMP/xvfb.log")"
         [ "$(date +%s)" -ge "$deadline" ] && e2e_fail "no 640x480 display at $DISPLAY (got '$size')"
         sleep 0.1
     done
@@ -169,8 +172,13 @@ e2e_wait_exit() {
     return "$E2E_EXIT_STATUS"
 }
 
-# Kills the game if it still runs (TERM, then KILL after 2 s).
+# Kills the game if it still runs (TERM, then KILL after 2 s). Bash's note of a killed job (Allegro
+# aborts on TERM) would only clutter the log, hence the redirection.
 e2e_stop_game() {
+    e2e__stop_game 2>/dev/null
+}
+
+e2e__stop_game() {
     [ -n "$E2E_GAME_PID" ] || return 0
     if e2e_game_running; then
         kill "$E2E_GAME_PID" 2>/dev/null
@@ -208,12 +216,11 @@ e2e_keyup() {
     xdotool keyup "$1" || e2e_fail "xdotool keyup $1"
 }
 
-# Clicks mouse BUTTON (default 1) at display pixel X Y (default 320 240), held 0.3 s so a poll sees it.
+# Clicks mouse BUTTON (default 1) at display pixel X Y (default 320 240), held 0.3 s so that the
+# program's poll sees it.
 e2e_click() {
     local x=${1:-320} y=${2:-240} b=${3:-1}
-    xdotool mousemove "$x" "$y" mousedown "$b" || e2e_fail "xdotool mousedown"
-    sleep 0.3
-    xdotool mouseup "$b" || e2e_fail "xdotool mouseup"
+    xdotool mousemove "$x" "$y" mousedown "$b" sleep 0.3 mouseup "$b" || e2e_fail "xdotool click"
 }
 
 # Grabs the display as $E2E_TMP/NAME.rgb (default grab-N, of which only the last 3 are kept) and
@@ -270,7 +277,7 @@ e2e_scan_rows() {
 # shellcheck disable=SC2016 # awk's $, not the shell's
 E2E_AWK_IS='$(6 * x + 1) == k[1] && $(6 * x + 2) == k[2] && $(6 * x + 3) == k[3]'
 
-# Prints how many field pixels of colour "R G B" lie in the box X0 Y0 X1 Y1 (inclusive) of the last grab.
+# Prints how many field pixels of colour "R G B" lie in the box X0 Y0 X1 Y1 (inclusive).
 e2e_count_colour() {
     e2e_scan_rows "$3" "$5" '
         BEGIN { split(c, k, " ") }
@@ -289,7 +296,7 @@ e2e_colour_extent() {
         END { if (n) print ax, ay, bx, by }' -v c="$1" -v x0="$2" -v x1="$4"
 }
 
-# Prints how many field pixels of colour "R G B" lie between R0 and R1 (inclusive) from field point CX CY.
+# Prints how many field pixels of colour "R G B" lie R0 to R1 (inclusive) from field point CX CY.
 e2e_count_ring() {
     local reach=${5%.*}
     e2e_scan_rows $(($3 - reach - 1)) $(($3 + reach + 1)) '

@@ -78,7 +78,8 @@ moved() {
         [ $(((x - ${p1_start% *}) % 2)) -eq 0 ] && [ $(((y - ${p1_start#* }) % 2)) -eq 0 ]
 }
 e2e_wait_for 3 moved ||
-    e2e_fail "player 1 did not move right and down from $p1_start: '$(squares "$LIGHT_GREEN" "$GREEN")'"
+    e2e_fail "player 1 did not move right and down from $p1_start:" \
+        "'$(squares "$LIGHT_GREEN" "$GREEN")'"
 [ "$(squares "$LIGHT_BLUE" "$BLUE")" = "$p2_start" ] || e2e_fail "player 2 moved with the arrows"
 
 # Escape abandons the match: straight back to the menu, no final scores on the way.
