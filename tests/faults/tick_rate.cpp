@@ -77,6 +77,8 @@ int main(int argc, char **argv) {
         std::printf("FAIL: ticks ran %.2f ahead of the clock\n", worst_lead);
         ok = false;
     }
+    // A sanitizer's report at exit may end the process without flushing stdio.
+    std::fflush(stdout);
     return ok ? 0 : 1;
 }
 END_OF_MAIN()

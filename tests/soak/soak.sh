@@ -16,7 +16,7 @@ e2e_start_xvfb
 
 PLAYER_KEYS=(Up Down Left Right space m w s a d y u)
 runs=0 crashes=0 quits=0 matches=0 finished=0 actions=0
-rss_first="" rss_last="" rss_max=0 screen="" previous=""
+rss_first="" rss_run_start="" rss_last="" rss_max=0 screen="" previous=""
 
 rss_of() {
     awk '/^VmRSS:/ { print $2 }' "/proc/$1/status" 2>/dev/null
@@ -27,6 +27,7 @@ note_rss() {
     r=$(rss_of "$E2E_GAME_PID")
     [ -n "$r" ] || return 0
     [ -z "$rss_first" ] && rss_first=$r
+    [ -z "$rss_run_start" ] && rss_run_start=$r
     rss_last=$r
     [ "$r" -gt "$rss_max" ] && rss_max=$r
     return 0
@@ -34,6 +35,7 @@ note_rss() {
 
 start() {
     runs=$((runs + 1))
+    rss_run_start=""
     e2e_start_game "$GAME"
     e2e_wait_for 20 e2e_on_intro || e2e_log "run $runs: no intro seen"
 }
@@ -139,5 +141,6 @@ fi
 
 echo "soak: $DURATION s, $actions actions, $runs program runs ($quits ended by choosing Exit)," \
     "$crashes crashes, $matches matches started, $finished played to time-up;" \
-    "resident memory ${rss_first:-?} kB at start, ${rss_last:-?} kB at the end, ${rss_max} kB at most"
+    "resident memory ${rss_first:-?} kB at the first run's start; the last run's ${rss_run_start:-?} kB" \
+    "at its start and ${rss_last:-?} kB at the end; ${rss_max} kB at most"
 [ "$crashes" -eq 0 ]
