@@ -50,7 +50,8 @@ for size in 16 22 24 32 48 64 128 256; do
     [ -f "$icon" ] || e2e_fail "no ${size}x${size} icon"
     got=$(identify -format '%m %wx%h %[opaque]' "$icon" 2>&1) ||
         e2e_fail "${size}x${size} icon is not a readable image: $got"
-    [ "$got" = "PNG ${size}x${size} false" ] ||
+    # ImageMagick spells the verdict "false" or "False" depending on its version.
+    [ "${got,,}" = "png ${size}x${size} false" ] ||
         e2e_fail "${size}x${size} icon reads as '$got', not a PNG of that size with transparency"
 done
 
