@@ -68,26 +68,3 @@ long run_live_match(double seconds, std::vector<Clock::time_point> *pass_starts)
     run_screen(timed_match);
     return passes;
 }
-
-long peak_resident_kb() {
-    std::FILE *f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return -1;
-    char line[256];
-    long kb = -1;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmHWM:", 6) == 0)
-            kb = std::strtol(line + 6, nullptr, 10);
-    std::fclose(f);
-    return kb;
-}
-
-long cpu_microseconds(const struct rusage &usage) {
-    return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000L + usage.ru_utime.tv_usec +
-           usage.ru_stime.tv_usec;
-}
-
-long long steady_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now().time_since_epoch())
-        .count();
-}

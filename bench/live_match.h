@@ -2,10 +2,10 @@
 // and drop balls and fire their blasts, while the screen loop runs as it does in the game.
 #pragma once
 
+#include "probe.h"
 #include "shell/screen.h"
 
 #include <chrono>
-#include <sys/resource.h>
 #include <vector>
 
 using Clock = std::chrono::steady_clock;
@@ -17,12 +17,3 @@ void script_keys(long tick);
 // have passed. Returns the number of passes (frames drawn and shown). If pass_starts is given,
 // the steady-clock time of every pass's is_done goes into it (reserve room beforehand).
 long run_live_match(double seconds, std::vector<Clock::time_point> *pass_starts = nullptr);
-
-// VmHWM of this process, in kB, or -1 if /proc cannot tell.
-long peak_resident_kb();
-
-// User and system time of a getrusage result, in microseconds.
-long cpu_microseconds(const struct rusage &usage);
-
-// Nanoseconds on the steady clock, comparable between processes of one machine.
-long long steady_ns();

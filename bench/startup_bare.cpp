@@ -1,6 +1,8 @@
 // The least an Allegro program does to show a frame the way the game does: the same drivers,
 // the same mode, one bitmap stretched onto the display. Then it keeps stretching for as long
 // as the game's start-up probe plays, so that both peaks are taken after the same kind of use.
+#include "probe.h"
+
 #include <allegro.h>
 
 #include <chrono>
@@ -12,25 +14,6 @@
 static volatile int ticks = 0;
 static void tick() {
     ticks = ticks + 1;
-}
-
-static long long steady_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
-
-static long peak_resident_kb() {
-    std::FILE *f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return -1;
-    char line[256];
-    long kb = -1;
-    while (std::fgets(line, sizeof line, f))
-        if (std::strncmp(line, "VmHWM:", 6) == 0)
-            kb = std::strtol(line + 6, nullptr, 10);
-    std::fclose(f);
-    return kb;
 }
 
 int main() {

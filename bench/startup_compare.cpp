@@ -1,6 +1,8 @@
 // Start-up time and peak memory of the game against a bare Allegro program, each run as a fresh
 // process many times, the two taking turns so that the machine's drift falls on both alike.
 // Start-up runs from just before the process is spawned to the first frame it reports showing.
+#include "probe.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,12 +22,6 @@ struct Sample {
     double cpu_ms;     // the probe's own processor time up to its first frame
     long vmhwm_kb;
 };
-
-static long long steady_ns() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // Runs one probe; its stdout is read back, its stderr (the sound system's complaints about a
 // missing card, say) goes to the log.
