@@ -143,7 +143,10 @@ e2e_start_game() {
     E2E_EXIT_STATUS=""
     # The game never sleeps between frames: left at normal priority it starves the harness's
     # own tools on a small machine. E2E_NICE=0 runs it at normal priority.
-    (cd "$E2E_REPO_ROOT" && HOME="$home" exec nice -n "${E2E_NICE:-10}" "$bin") \
+    # In a sanitizer build LeakSanitizer would report only ALSA's and Allegro's blocks at exit,
+    # and then hang the program instead of letting it end.
+    (cd "$E2E_REPO_ROOT" && HOME="$home" ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
+        exec nice -n "${E2E_NICE:-10}" "$bin") \
         >"$E2E_GAME_STDOUT" 2>"$E2E_GAME_STDERR" &
     E2E_GAME_PID=$!
 }
