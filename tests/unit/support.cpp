@@ -7,8 +7,12 @@
 #include <cerrno>
 #include <cstdlib>
 
-void press(int scancode) { key[scancode] = 1; }
-void release(int scancode) { key[scancode] = 0; }
+void press(int scancode) {
+    key[scancode] = 1;
+}
+void release(int scancode) {
+    key[scancode] = 0;
+}
 void release_all_keys() {
     for (int i = 0; i < KEY_MAX; ++i)
         key[i] = 0;
@@ -26,18 +30,30 @@ static void record(AudioCall call, int index, int freq) {
         events.push_back({call, index, freq});
 }
 
-const std::vector<AudioEvent> &audio_log() { return events; }
-void clear_audio_log() { events.clear(); }
-AudioEvent played_sound(int index, int freq) { return {AudioCall::PlaySound, index, freq}; }
-AudioEvent played_music(int index) { return {AudioCall::PlayMusic, index, 0}; }
-AudioEvent stopped_music() { return {AudioCall::StopMusic, -1, 0}; }
+const std::vector<AudioEvent> &audio_log() {
+    return events;
+}
+void clear_audio_log() {
+    events.clear();
+}
+AudioEvent played_sound(int index, int freq) {
+    return {AudioCall::PlaySound, index, freq};
+}
+AudioEvent played_music(int index) {
+    return {AudioCall::PlayMusic, index, 0};
+}
+AudioEvent stopped_music() {
+    return {AudioCall::StopMusic, -1, 0};
+}
 
 std::ostream &operator<<(std::ostream &os, const AudioEvent &e) {
     static const char *const names[] = {"play_music", "stop_music", "play_sound", "feed_music"};
     return os << names[static_cast<int>(e.call)] << "(" << e.index << ", " << e.freq << ")";
 }
 
-int pixel(int x, int y) { return getpixel(back_buffer, x, y); }
+int pixel(int x, int y) {
+    return getpixel(back_buffer, x, y);
+}
 
 bool any_pixel(int x1, int y1, int x2, int y2, int colour) {
     for (int y = y1; y <= y2; ++y)
