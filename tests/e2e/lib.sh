@@ -175,6 +175,15 @@ e2e_wait_exit() {
     return "$E2E_EXIT_STATUS"
 }
 
+# Escape on the title menu: the game must end, with status 0.
+e2e_quit_from_menu() {
+    e2e_key Escape
+    e2e_wait_exit "${1:-10}"
+    local rc=$?
+    [ "$rc" -eq 0 ] ||
+        e2e_fail "exit status $rc after Escape on the title menu; stderr: $(tail -5 "$E2E_GAME_STDERR")"
+}
+
 # Kills the game if it still runs (TERM, then KILL after 2 s). Bash's note of a killed job (Allegro
 # aborts on TERM) would only clutter the log, hence the redirection.
 e2e_stop_game() {

@@ -120,7 +120,4 @@ read -r x0 _ x1 _ <<<"$(e2e_colour_extent "$colour" 0 70 319 77)"
 
 e2e_key space
 e2e_wait_for 5 e2e_on_menu 0 || e2e_fail "Space on the final scores did not return to the menu"
-e2e_key Escape
-e2e_wait_exit 5
-status=$?
-[ "$status" -eq 0 ] || e2e_fail "exit status $status after Escape on the menu, expected 0"
+e2e_quit_from_menu

@@ -58,7 +58,4 @@ e2e_wait_for 5 e2e_on_instructions || e2e_fail "Space on Instructions did not op
 e2e_key space
 e2e_wait_for 5 e2e_on_menu 0 || e2e_fail "Space on the instructions page did not return to the menu"
 
-e2e_key Escape
-e2e_wait_exit 5
-status=$?
-[ "$status" -eq 0 ] || e2e_fail "Escape on the title menu: exit status $status, expected 0"
+e2e_quit_from_menu

@@ -29,5 +29,5 @@ start_game_in "$work"
 expect_screen menu 15
 e2e_key Down Up
 menu_match_and_back
-quit_from_menu
+e2e_quit_from_menu
 e2e_log "ok"

@@ -39,14 +39,6 @@ menu_match_and_back() {
     expect_screen menu 10
 }
 
-# Escape on the title menu; the game must end with status 0.
-quit_from_menu() {
-    e2e_key Escape
-    e2e_wait_exit 10
-    local rc=$?
-    [ "$rc" -eq 0 ] || e2e_fail "exit status $rc after Escape on the title menu; stderr: $(tail -5 "$E2E_GAME_STDERR")"
-}
-
 # A HOME whose ALSA default device writes everything played to FILE, raw: Allegro's ALSA driver
 # sends unsigned 16-bit stereo at 44100 Hz (silence is 0x8000), through a null device that keeps no real time.
 make_capture_home() {

@@ -25,7 +25,7 @@ expect_screen match 10
 expect_screen final_scores 40
 e2e_key space
 expect_screen menu 10
-quit_from_menu
+e2e_quit_from_menu
 [ "$(size_of "$capture")" -gt 0 ] || e2e_fail "the sound device received nothing; it was not in use"
 peak=$(capture_peak "$capture" 0 "$(size_of "$capture")")
 [ "$peak" -eq 0 ] || e2e_fail "sound with no asset folders (peak $peak of 32768)"
@@ -35,6 +35,6 @@ for present in wav xm; do
     start_game_in "$E2E_TMP/only-$present"
     expect_screen menu 15
     menu_match_and_back
-    quit_from_menu
+    e2e_quit_from_menu
 done
 e2e_log "ok"

@@ -24,7 +24,7 @@ expect_screen_sized menu 10 "$capture"
 menu_start=$SIZE_AFTER
 wait_capture_growth "$capture" $((4 * HALF_SECOND))
 menu_end=$(size_of "$capture")
-quit_from_menu
+e2e_quit_from_menu
 [ "$intro_end" -gt 0 ] || e2e_fail "nothing recorded before the intro; is the file plugin in use?"
 peak=$(capture_peak "$capture" 0 "$intro_end")
 [ "$peak" -eq 0 ] || e2e_fail "sound during the intro: peak $peak in bytes 0..$intro_end"
@@ -44,7 +44,7 @@ before_move=$(size_of "$capture")
 e2e_key Down
 wait_capture_growth "$capture" $((2 * HALF_SECOND))
 after_move=$(size_of "$capture")
-quit_from_menu
+e2e_quit_from_menu
 peak=$(capture_peak "$capture" 0 "$before_move")
 [ "$peak" -eq 0 ] || e2e_fail "sound on the menu with no music: peak $peak in bytes 0..$before_move"
 peak=$(capture_peak "$capture" "$before_move" "$after_move")

@@ -43,7 +43,7 @@ xdotool windowfocus --sync "$window" key Return || e2e_fail "could not answer th
 expect_screen intro 10
 expect_screen menu 10
 menu_match_and_back
-quit_from_menu
+e2e_quit_from_menu
 count=$(grep -c "^--- message$" "$messages")
 [ "$count" -eq 1 ] || e2e_fail "$count messages shown, expected one"
 e2e_log "ok"
