@@ -46,6 +46,7 @@ soak: test-deps build
 	@tests/soak/soak.sh $(BUILD)
 
 package: build
+	@scripts/install-deps.sh package
 	@cd $(BUILD) && cpack -G DEB
 
 # Pictures of every screen of the real program, for the README.

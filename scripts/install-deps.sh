@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that a build (and, with "test", the test suite) needs,
-# skipping those already present so that a second run costs nothing.
+# Installs the Debian packages that a build needs (with "package", also what the Debian package
+# needs; with "test", also the test suite), skipping those already present so that a second run
+# costs nothing.
 set -euo pipefail
 
 packages=(pkg-config liballegro4-dev libaldmb1-dev libdumb1-dev)
-if [ "${1:-}" = "test" ]; then
-    packages+=(libgtest-dev xvfb xdotool imagemagick x11-utils sox libxtst-dev libx11-dev
-               libbenchmark-dev desktop-file-utils lintian)
-fi
+# Building the Debian package wants dpkg-shlibdeps; its tests check the result with lintian.
+case "${1:-}" in
+package) packages+=(dpkg-dev) ;;
+test) packages+=(dpkg-dev libgtest-dev xvfb xdotool imagemagick x11-utils sox libxtst-dev libx11-dev
+                 libbenchmark-dev desktop-file-utils lintian) ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
