@@ -21,6 +21,8 @@ E2E_GAME_PID=""
 E2E_GAME_STDOUT=""
 E2E_GAME_STDERR=""
 E2E_EXIT_STATUS=""
+E2E_GAME_ARGS=()
+E2E_RESTARTS=0
 E2E_GRAB=""
 E2E_HOLD=${E2E_HOLD:-0.15}
 E2E_GRAB_COUNT=0
@@ -92,7 +94,10 @@ e2e_cleanup() {
 e2e_start_xvfb() {
     local fifo="$E2E_TMP/displayfd" n="" deadline
     : >"$fifo"
-    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp 3>"$fifo" >"$E2E_TMP/xvfb.log" 2>&1 &
+    # -noreset: the server would otherwise reset whenever its last client leaves (the readiness
+    # probe below, a game that ended), and a client that connects during a reset is turned away.
+    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$fifo" \
+        >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
     deadline=$(($(date +%s) + 20))
     while [ -z "$n" ]; do
@@ -149,6 +154,20 @@ e2e_start_game() {
         exec nice -n "${E2E_NICE:-10}" "$bin") \
         >"$E2E_GAME_STDOUT" 2>"$E2E_GAME_STDERR" &
     E2E_GAME_PID=$!
+    E2E_GAME_ARGS=("$1" "$home")
+}
+
+# True (and the game started again) when the game just died because the X server, though it
+# answers, refused its connection: seen a few times on a heavily loaded machine, and about the
+# machine rather than the game, whose own refusal without a display no_display.sh pins. Twice
+# at most per script.
+e2e_restart_if_turned_away() {
+    [ "$E2E_RESTARTS" -lt 2 ] && [ "$E2E_EXIT_STATUS" = 1 ] && [ -n "$E2E_XVFB_PID" ] &&
+        grep -q "cannot start the graphics library" "$E2E_GAME_STDERR" &&
+        xdotool getdisplaygeometry >/dev/null 2>&1 || return 1
+    E2E_RESTARTS=$((E2E_RESTARTS + 1))
+    e2e_log "the X server on $DISPLAY turned the game away; starting it again"
+    e2e_start_game "${E2E_GAME_ARGS[@]}"
 }
 
 # True while the game started by e2e_start_game is still running.
@@ -359,6 +378,7 @@ e2e_wait_for() {
         [ "$(e2e_clock)" -ge "$deadline" ] && return 1
         if [ -n "$E2E_GAME_PID" ] && ! e2e_game_running; then
             e2e_wait_exit 1
+            e2e_restart_if_turned_away && continue
             e2e_log "game exited with status $E2E_EXIT_STATUS while waiting for: $*" \
                 "($(e2e_xvfb_state))"
             return 1
