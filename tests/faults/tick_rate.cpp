@@ -2,7 +2,10 @@
 // stretch of steady-clock time, and checks that the 45 Hz timer neither loses nor adds ticks:
 // at the end, the updates run plus the ticks still pending are within one tick of 45 a second
 // times the time since the screen was entered, and at no pass did the ticks delivered so far
-// run more than one tick ahead of the clock. How far they fell behind at worst is printed: on a
+// run more than one tick ahead of the clock. The screen is entered anywhere between two ticks,
+// so a count can lead the clock by up to a whole tick, and the timer thread wakes a few
+// milliseconds early or late: both bounds allow that jitter on top of the tick. A tick counted
+// twice, or lost, still breaks them. How far they fell behind at worst is printed: on a
 // loaded machine the timer thread can be held up, and it catches up afterwards.
 // Needs an X display.
 // Usage: pellmarsh_tick_rate [seconds]   (exit status 0 when the rate held)
@@ -18,6 +21,9 @@
 #include <cstdlib>
 
 using Clock = std::chrono::steady_clock;
+
+// About 5.6 ms: how far the timer thread's wake-ups may stray from the steady clock.
+constexpr double TIMER_JITTER_TICKS = 0.25;
 
 static double run_seconds = 20.0;
 static Clock::time_point entered;
@@ -69,11 +75,11 @@ int main(int argc, char **argv) {
                 "(%.0f a second), worst lag %.2f ticks, worst lead %.2f ticks\n",
                 t, updates, left, expected, passes, passes / t, worst_lag, worst_lead);
     bool ok = true;
-    if (std::fabs(updates + left - expected) > 1.0) {
+    if (std::fabs(updates + left - expected) > 1.0 + TIMER_JITTER_TICKS) {
         std::printf("FAIL: %ld ticks in %.3f s, not %d a second\n", updates + left, t, TICK_RATE);
         ok = false;
     }
-    if (worst_lead > 1.0) {
+    if (worst_lead > 1.0 + TIMER_JITTER_TICKS) {
         std::printf("FAIL: ticks ran %.2f ahead of the clock\n", worst_lead);
         ok = false;
     }
