@@ -1,26 +1,38 @@
 # Front door for people and CI. CMake does the real work in $(BUILD).
+# Each target installs what it needs itself (scripts/install-deps.sh), so any of them can be the
+# first command on a new machine; the game alone needs no test or benchmark library.
 BUILD ?= build
 JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps test-deps configure build run test assets bench sanitize soak package screenshots clean
+# Options a target adds to the configure step; the build tree remembers them, so one tree serves
+# the game, the tests and the benchmarks.
+CONFIG :=
+
+.PHONY: all deps test-deps bench-deps configure build run test assets bench sanitize soak package \
+        screenshots fresh-check clean
 
 all: build
 
 deps:
-	@scripts/install-deps.sh
+	@scripts/install-deps.sh build
 
 test-deps:
 	@scripts/install-deps.sh test
 
+bench-deps:
+	@scripts/install-deps.sh bench
+
 configure:
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release >/dev/null
+	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=Release $(CONFIG) >/dev/null
 
 build: deps configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+run: deps configure
+	@cmake --build $(BUILD) -j $(JOBS) --target pellmarsh
 	./$(BUILD)/pellmarsh
 
+test: CONFIG += -DPELLMARSH_TESTS=ON
 test: test-deps configure
 	@cmake --build $(BUILD) -j $(JOBS)
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
@@ -32,12 +44,13 @@ assets: deps configure
 
 # The whole test suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 sanitize: test-deps
-	@cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPELLMARSH_SANITIZE=ON >/dev/null
+	@cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DPELLMARSH_SANITIZE=ON -DPELLMARSH_TESTS=ON >/dev/null
 	@cmake --build build-sanitize -j $(JOBS)
 	@cd build-sanitize && ctest --output-on-failure -j $(JOBS)
 
 # Frame rate, start-up, tick and frame cost, memory: each against its baseline.
-bench: test-deps configure
+bench: CONFIG += -DPELLMARSH_BENCH=ON
+bench: bench-deps configure
 	@cmake --build $(BUILD) -j $(JOBS)
 	@bench/run.sh $(BUILD)
 
@@ -49,9 +62,17 @@ package: build
 	@scripts/install-deps.sh package
 	@cd $(BUILD) && cpack -G DEB
 
-# Pictures of every screen of the real program, for the README.
-screenshots: test-deps build
+# Pictures of every screen of the real program, for the README (the harness's layout reader is
+# built with the tests).
+screenshots: CONFIG += -DPELLMARSH_TESTS=ON
+screenshots: test-deps configure
+	@cmake --build $(BUILD) -j $(JOBS)
 	@tests/e2e/screenshots.sh $(BUILD) docs
+
+# Each of `make run`, `make package` and `make test` on its own in a bare Debian 12 chroot (root,
+# debootstrap and the network needed); see the script for more checks.
+fresh-check:
+	@scripts/fresh-machine-check.sh
 
 clean:
 	rm -rf $(BUILD) build-*

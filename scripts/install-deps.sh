@@ -1,26 +1,45 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that a build needs (with "package", also what the Debian package
-# needs; with "test", also the test suite), skipping those already present so that a second run
-# costs nothing.
+# Installs the Debian packages that a make target needs, skipping those already present so that
+# a second run costs nothing and needs no root.
+#   scripts/install-deps.sh [build|test|bench|package]...   (default: build)
+# Run by root it installs them; by a user with sudo, through sudo; by a user without sudo it
+# prints the one apt-get line to run as root and fails, since nothing can be built without them.
 set -euo pipefail
 
+# The game itself: Allegro and DUMB, found through pkg-config.
 packages=(pkg-config liballegro4-dev libaldmb1-dev libdumb1-dev)
-# Building the Debian package wants dpkg-shlibdeps; its tests check the result with lintian.
-case "${1:-}" in
-package) packages+=(dpkg-dev) ;;
-test) packages+=(dpkg-dev libgtest-dev xvfb xdotool imagemagick x11-utils sox libxtst-dev libx11-dev
-                 libbenchmark-dev desktop-file-utils lintian) ;;
-esac
+for group in "${@:-build}"; do
+    case $group in
+    build) ;;
+    # In-process tests, the real program on a private X display driven and judged from grabs,
+    # captured sound, the desktop entry and the package checked with lintian.
+    test) packages+=(libgtest-dev xvfb xdotool imagemagick x11-utils sox libxtst-dev libx11-dev
+                     desktop-file-utils dpkg-dev lintian) ;;
+    bench) packages+=(libbenchmark-dev xvfb xdotool) ;;
+    # CPack asks dpkg-shlibdeps for the libraries the program links.
+    package) packages+=(dpkg-dev) ;;
+    *) echo "install-deps: unknown group '$group' (build, test, bench, package)" >&2; exit 2 ;;
+    esac
+done
 
 missing=()
 for p in "${packages[@]}"; do
+    case " ${missing[*]} " in *" $p "*) continue ;; esac
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-sudo=""
-[ "$(id -u)" -ne 0 ] && sudo="sudo"
+sudo=()
+if [ "$(id -u)" -ne 0 ]; then
+    if ! command -v sudo >/dev/null 2>&1; then
+        echo "Missing Debian packages: ${missing[*]}" >&2
+        echo "Install them as root, then run make again:" >&2
+        echo "  apt-get install ${missing[*]}" >&2
+        exit 1
+    fi
+    sudo=(sudo)
+fi
 echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get -o DPkg::Lock::Timeout=600 update -qq
-$sudo apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 update -qq
+"${sudo[@]}" apt-get -o DPkg::Lock::Timeout=600 install -y -qq --no-install-recommends "${missing[@]}"
