@@ -16,8 +16,9 @@ for group in "${@:-build}"; do
     test) packages+=(libgtest-dev xvfb xdotool imagemagick x11-utils sox libxtst-dev libx11-dev
                      desktop-file-utils dpkg-dev lintian) ;;
     bench) packages+=(libbenchmark-dev xvfb xdotool) ;;
-    # CPack asks dpkg-shlibdeps for the libraries the program links.
-    package) packages+=(dpkg-dev) ;;
+    # CPack asks dpkg-shlibdeps for the libraries the program links, and finds the programs
+    # to hand it with file.
+    package) packages+=(dpkg-dev file) ;;
     *) echo "install-deps: unknown group '$group' (build, test, bench, package)" >&2; exit 2 ;;
     esac
 done
