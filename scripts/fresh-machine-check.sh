@@ -90,7 +90,7 @@ for check in "${checks[@]}"; do
     package)
         status=0
         in_root "$root" bash -c 'cd /src && make package' >"$log" 2>&1 || status=$?
-        deb=$(cd "$root/src" && find . -name 'pellmarsh_*.deb' | head -n1)
+        deb=$(cd "$root/src" && find . -name 'pellmarsh_*.deb' -not -path '*/_CPack_Packages/*' | head -n1)
         if [ $status -eq 0 ] && [ -n "$deb" ]; then
             report package ok "left ${deb#./}"
         else

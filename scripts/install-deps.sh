@@ -14,7 +14,7 @@ for group in "${@:-build}"; do
     # In-process tests, the real program on a private X display driven and judged from grabs,
     # captured sound, the desktop entry and the package checked with lintian.
     test) packages+=(libgtest-dev xvfb xdotool imagemagick x11-utils sox libxtst-dev libx11-dev
-                     desktop-file-utils dpkg-dev lintian) ;;
+                     desktop-file-utils dpkg-dev file lintian) ;;
     bench) packages+=(libbenchmark-dev xvfb xdotool) ;;
     # CPack asks dpkg-shlibdeps for the libraries the program links, and finds the programs
     # to hand it with file.
