@@ -252,6 +252,20 @@ double longest_lead(const std::vector<double> &a, const std::vector<double> &b, 
     return best * window_s;
 }
 
+double attack_s(const std::vector<double> &x, double from_s, double to_s, double window_s) {
+    const std::vector<double> track = level_track(x, from_s, to_s, window_s);
+    if (track.empty())
+        return 0.0;
+    const double loudest = *std::max_element(track.begin(), track.end());
+    size_t first = 0;
+    while (track[first] < loudest - 40)
+        ++first;
+    size_t full = first;
+    while (track[full] < loudest - 3)
+        ++full;
+    return static_cast<double>(full - first) * window_s;
+}
+
 double median_hz(const std::vector<double> &x, double from_s, double to_s) {
     size_t a, b;
     if (!window(x, from_s, to_s, a, b))

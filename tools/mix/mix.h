@@ -74,6 +74,10 @@ std::vector<double> level_track(const std::vector<double> &x, double from_s, dou
 double longest_lead(const std::vector<double> &a, const std::vector<double> &b, double from_s,
                     double to_s, double window_s, double margin_db);
 
+// Time from a sound's first window within 40 dB of its loudest to its first within 3 dB of it,
+// measured in windows of window_s from from_s until to_s.
+double attack_s(const std::vector<double> &x, double from_s, double to_s, double window_s);
+
 // The frequency below which half of the energy of from_s..to_s lies.
 double median_hz(const std::vector<double> &x, double from_s, double to_s);
 // The share of the energy of from_s..to_s that lies between lo_hz and hi_hz.

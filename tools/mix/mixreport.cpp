@@ -4,6 +4,7 @@
 // DELAY_S after that at play_sound's FREQ.
 #include "mix.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
@@ -29,8 +30,15 @@ void report(const char *name, const mix::Pcm &pcm, int freq, double at,
         mix::median_hz(fx, at, end), 100 * mix::band_fraction(fx, at, end, 0, 60),
         100 * mix::band_fraction(fx, at, end, 60, 2000),
         100 * mix::band_fraction(fx, at, end, 2000, 1e9));
-    std::printf("  steps: %d at most, %d in the last 2 s\n", mix::steps_used(pcm, freq, 0, played),
-                mix::steps_used(pcm, freq, played - 2, played));
+    int fewest = 128;
+    for (double t = 0; t + 0.25 <= played - 0.25; t += 0.25)
+        fewest = std::min(fewest, mix::steps_used(pcm, freq, t, t + 0.25));
+    std::printf(
+        "  steps: %d at most; at least %d in every 0.25 s before the last; %d in the last 2 s\n",
+        mix::steps_used(pcm, freq, 0, played), fewest,
+        mix::steps_used(pcm, freq, played - 2, played));
+    std::printf("  attack (20 ms windows, -40 dB to -3 dB of the loudest): %.2f s\n",
+                mix::attack_s(fx, at, end, 0.02));
     std::printf("  level per 0.1 s, effect / music:");
     std::vector<double> a = mix::level_track(fx, at, end, kWindow);
     std::vector<double> b = mix::level_track(music, at, end, kWindow);
