@@ -1,7 +1,8 @@
 // The end of a match as the player hears it, measured through the offline copy of the game's
 // mix: the story music from its 30th second, the time-up sound at 400/1000 and the final
-// scores sound at 200/1000, both started on the frame the clock runs out. The story music may
-// grow louder, so every margin must also hold against music 8 dB louder than today's.
+// scores sound at 200/1000, both started on the frame the clock runs out (as they are in the
+// game). The story music may grow louder, so every margin must also hold against the music
+// raised until its render peaks at the loudest the modules are allowed.
 #include "mix.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,11 @@ constexpr double kTimeUp = 30.0; // the match's length, in the music's own time
 constexpr int kBigBangFreq = 400;
 constexpr int kTargetFreq = 200;
 constexpr double kWindow = 0.1; // for levels that change over time
-// The headroom the effects are designed with: how much louder the music may become.
-constexpr double kMusicGrowthDb = 8.0;
+// The loudest peak a module's render may reach; the effects are designed to stand over music
+// raised to it (today that is about 8 dB louder than the story music).
+constexpr double kLoudestMusicPeakDbfs = -6.0;
+
+enum class MusicLevel { AsItIs, AtItsCeiling };
 
 std::string asset(const std::string &name) {
     return std::string(PELLMARSH_SOURCE_DIR) + "/" + name;
@@ -40,7 +44,7 @@ std::vector<double> alone(const mix::Voice &v, double seconds) {
     return mix::mono(mix::render_mix({v}, seconds));
 }
 
-class EndOfMatch : public ::testing::TestWithParam<double> {
+class EndOfMatch : public ::testing::TestWithParam<MusicLevel> {
   protected:
     static void SetUpTestSuite() {
         story_ = new mix::Pcm(mix::render_module(asset("xm/KESTREMstory.xm"), kTimeUp + 6));
@@ -54,7 +58,10 @@ class EndOfMatch : public ::testing::TestWithParam<double> {
     }
     void SetUp() override {
         ASSERT_FALSE(story_->samples.empty());
-        music_pcm_ = mix::gain(*story_, GetParam());
+        const double gain_db = GetParam() == MusicLevel::AsItIs
+                                   ? 0.0
+                                   : kLoudestMusicPeakDbfs - mix::peak_dbfs(*story_);
+        music_pcm_ = mix::gain(*story_, gain_db);
         music_ = alone(mix::music(music_pcm_, kTimeUp), kSeconds);
         bigbang_x_ = alone(mix::effect(*bigbang_, kBigBangFreq), kSeconds);
         target_x_ = alone(mix::effect(*target_, kTargetFreq), kSeconds);
@@ -105,10 +112,11 @@ TEST_P(EndOfMatch, TheWholeMixNeverClamps) {
     EXPECT_EQ(m.clipped, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Music, EndOfMatch, ::testing::Values(0.0, kMusicGrowthDb),
+INSTANTIATE_TEST_SUITE_P(Music, EndOfMatch,
+                         ::testing::Values(MusicLevel::AsItIs, MusicLevel::AtItsCeiling),
                          [](const auto &info) {
-                             return info.param == 0.0 ? std::string("AsItIs")
-                                                      : std::string("EightDbLouder");
+                             return info.param == MusicLevel::AsItIs ? std::string("AsItIs")
+                                                                     : std::string("AtItsCeiling");
                          });
 
 // What the sounds are on their own, as played.
