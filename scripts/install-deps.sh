@@ -12,8 +12,9 @@ for group in "${@:-build}"; do
     case $group in
     build) ;;
     # In-process tests, the real program on a private X display driven and judged from grabs,
-    # captured sound, the desktop entry and the package checked with lintian.
-    test) packages+=(libgtest-dev xvfb xdotool imagemagick x11-utils sox libxtst-dev libx11-dev
+    # captured sound measured against an offline copy of the mix (FFTW), the desktop entry and
+    # the package checked with lintian.
+    test) packages+=(libgtest-dev libfftw3-dev xvfb xdotool imagemagick x11-utils sox libxtst-dev libx11-dev
                      desktop-file-utils dpkg-dev file lintian) ;;
     bench) packages+=(libbenchmark-dev xvfb xdotool) ;;
     # CPack asks dpkg-shlibdeps for the libraries the program links, and finds the programs

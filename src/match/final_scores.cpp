@@ -8,9 +8,14 @@
 // The block stands a little left of the middle, where it has always stood.
 constexpr int TEXT_CENTRE_X = 150;
 
+// Space is player 1's drop key, likely held as the clock runs out: it must be let go and
+// pressed again, or the result would flash by in one frame.
+static bool space_latch = false;
+
 static void enter() {
     quit_requested = false;
     esc_was_down = true;
+    space_latch = true;
     // Ticks left over from the match's last pass would otherwise read keys here at once.
     pending_ticks.store(0);
     play_sound(SND_TARGET, 200);
@@ -21,9 +26,9 @@ static bool is_done() {
 }
 
 static void update() {
-    // Space is player 1's drop key: still held from the match, it closes this screen at once.
     bool escape = latched_press(esc_was_down, KEY_ESC);
-    if (escape || key_down(KEY_SPACE))
+    bool space = latched_press(space_latch, KEY_SPACE);
+    if (escape || space)
         quit_requested = true;
 }
 

@@ -103,7 +103,9 @@ static void mark_own_goals() {
 }
 
 void match_update() {
-    if (run_clock())
+    // Once time is up the result stands: ticks still pending in the same pass (after a stall)
+    // must not move, score, quit or count the clock on.
+    if (match_over || run_clock())
         return;
     move_pushed_balls();
     fire_blast(0);

@@ -12,11 +12,15 @@ const char *const instructions_pages[INSTRUCTION_PAGES][INSTRUCTION_LINES] = {
 
 int instructions_page = 0;
 
+// The Space that chose this page from the menu may still be down: only a fresh press leaves.
+static bool space_latch = false;
+
 constexpr int FIRST_LINE_Y = 50;
 constexpr int LINE_SPACING = 15;
 
 static void enter() {
     instructions_page = 0;
+    space_latch = true;
     play_music(MUS_STORY);
 }
 
@@ -28,7 +32,7 @@ static void update() {
     // The Escape latch is the one the menu left: an Escape held through the choice stays deaf.
     if (key_down(KEY_ESC) && !esc_was_down)
         quit_requested = true;
-    if (key_down(KEY_SPACE))
+    if (latched_press(space_latch, KEY_SPACE))
         quit_requested = true;
 }
 

@@ -72,17 +72,25 @@ capture_peak() {
 
 # Like expect_screen, and sets SIZE_BEFORE to the size of capture FILE taken just before the grab
 # that showed the screen (so the screen was already up, or not yet, when those bytes were
-# mixed) and SIZE_AFTER to its size just after that grab (the screen was up by then).
+# mixed) and SIZE_AFTER to its size just after that grab (the screen was up by then). With
+# MIN_BEFORE it waits, while the screen shows, until SIZE_BEFORE is at least that: the sound
+# system may open a moment after the first frame.
 expect_screen_sized() {
-    local name=$1 seconds=$2 file=$3 deadline
+    local name=$1 seconds=$2 file=$3 min_before=${4:-0} deadline seen=""
     deadline=$(e2e_deadline "$seconds")
     while :; do
         SIZE_BEFORE=$(size_of "$file")
         if e2e_grab && "e2e_on_$name"; then
-            SIZE_AFTER=$(size_of "$file")
-            return 0
+            seen=1
+            if [ "$SIZE_BEFORE" -ge "$min_before" ]; then
+                SIZE_AFTER=$(size_of "$file")
+                return 0
+            fi
         fi
-        [ "$(e2e_clock)" -ge "$deadline" ] && e2e_fail "no $name screen within $seconds s"
+        if [ "$(e2e_clock)" -ge "$deadline" ]; then
+            [ -n "$seen" ] && e2e_fail "the $name screen showed, but $file stayed under $min_before bytes"
+            e2e_fail "no $name screen within $seconds s"
+        fi
         e2e_game_running || e2e_fail "game exited while waiting for the $name screen"
         sleep 0.05
     done

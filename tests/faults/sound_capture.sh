@@ -18,7 +18,8 @@ capture=$E2E_TMP/all.raw
 make_capture_home "$E2E_TMP/home-all" "$capture"
 make_workdir "$E2E_TMP/all" wav xm
 start_game_in "$E2E_TMP/all" "$E2E_TMP/home-all"
-expect_screen_sized intro 15 "$capture"
+# Waits for the intro with something already recorded: silence, if all is well.
+expect_screen_sized intro 15 "$capture" 1
 intro_end=$SIZE_BEFORE
 expect_screen_sized menu 10 "$capture"
 menu_start=$SIZE_AFTER

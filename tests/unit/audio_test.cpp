@@ -84,6 +84,43 @@ void write_xm(const fs::path &path, const std::string &title) {
     std::fclose(f);
 }
 
+// Each constant the game plays by, with the file its slot must hold: a constant moved to a
+// neighbouring slot plays the wrong sound while every call still names it.
+struct SlotFile {
+    int slot;
+    const char *file;
+};
+const SlotFile sound_slots[] = {
+    {SND_BLIP, "wav/blip.wav"},
+    {SND_SELECT, "wav/select.wav"},
+    {SND_DIE, "wav/die.wav"},
+    {SND_HIT_BOSS, "wav/hitboss.wav"},
+    {SND_LETHAL_EXPLOSION, "wav/lethalexplosion.wav"},
+    {SND_NONLETHAL_HIT, "wav/nonlethalhit.wav"},
+    {SND_TARGET, "wav/target.wav"},
+    {SND_BIG_BANG, "wav/bigbang.wav"},
+    {SND_BIG_BANG2, "wav/bigbang2.wav"},
+    {SND_LASER, "wav/laser.wav"},
+    {SND_TARGET_ON, "wav/targeton.wav"},
+};
+const SlotFile music_slots[] = {
+    {MUS_BOSS1, "xm/KESTREMboss1.xm"},
+    {MUS_BOSS2, "xm/KESTREMboss2.xm"},
+    {MUS_BOSS3, "xm/KESTREMboss3.xm"},
+    {MUS_BOSS4, "xm/KESTREMboss4.xm"},
+    {MUS_BOSS4_AGAIN, "xm/KESTREMboss4.xm"},
+    {MUS_CALM, "xm/KESTREMcalm.xm"},
+    {MUS_FINISH_JINGLE, "xm/KESTREMfinishjingle.xm"},
+    {MUS_LEVEL1, "xm/KESTREMlevel1.xm"},
+    {MUS_LEVEL2, "xm/KESTREMlevel2.xm"},
+    {MUS_LEVEL3, "xm/KESTREMlevel3.xm"},
+    {MUS_LEVEL4, "xm/KESTREMlevel4.xm"},
+    {MUS_LEVEL5, "xm/KESTREMlevel5.xm"},
+    {MUS_SELECT_STAGE, "xm/KESTREMselectstage.xm"},
+    {MUS_STORY, "xm/KESTREMstory.xm"},
+    {MUS_TITLE, "xm/KESTREMtitle.xm"},
+};
+
 std::string stem(const char *file) {
     return fs::path(file).stem().string();
 }
@@ -139,6 +176,32 @@ TEST_F(AudioTest, EverySlotLoadsItsOwnFile) {
         EXPECT_EQ(duh_get_tag(music_table[i], "TITLE"), stem(music_files[i])) << "slot " << i;
     }
     EXPECT_NE(music_table[MUS_BOSS4], music_table[MUS_BOSS4_AGAIN]) << "one file, two copies";
+}
+
+TEST_F(AudioTest, EveryConstantNamesTheFileOfItsSlot) {
+    for (const SlotFile &s : sound_slots) {
+        ASSERT_TRUE(s.slot >= 0 && s.slot < SOUND_SLOTS) << s.file;
+        EXPECT_STREQ(SOUND_FILES[s.slot], s.file) << "sound slot " << s.slot;
+    }
+    for (const SlotFile &m : music_slots) {
+        ASSERT_TRUE(m.slot >= 0 && m.slot < MUSIC_SLOTS) << m.file;
+        EXPECT_STREQ(MUSIC_FILES[m.slot], m.file) << "music slot " << m.slot;
+    }
+}
+
+// The music is cheap on purpose: one channel at 4000 Hz, rendered at volume 0.2, a buffer of
+// 4096 samples per feed. The player's own getters give the volume and the channels; the first
+// feed renders one buffer, so the track's position then tells 4096 samples at 4000 Hz (1.024 s)
+// from any other rate or buffer length.
+TEST_F(AudioTest, TheMusicStreamIsMonoAt4000HzWith4096SampleBuffersAndVolume02) {
+    write_every_asset();
+    load_assets();
+    play_music(MUS_CALM);
+    ASSERT_NE(current_music, nullptr);
+    EXPECT_EQ(al_duh_get_volume(current_music), 0.2f);
+    EXPECT_EQ(duh_sigrenderer_get_n_channels(al_duh_get_sigrenderer(current_music)), 1);
+    feed_music();
+    EXPECT_NEAR(music_position(), 4096 * 65536.0 / 4000, 2.0);
 }
 
 TEST_F(AudioTest, MissingFilesLeaveEmptySlotsThatPlayNothing) {

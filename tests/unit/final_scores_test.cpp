@@ -72,24 +72,23 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, VerdictTest,
                                                        "a joyous draw occurred", 2}),
                          [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(FinalScoresTest, SpaceHeldFromTheMatchClosesItOnTheFirstTick) {
-    press(KEY_SPACE);
-    final_scores_screen.enter();
-    final_scores_screen.update();
-    EXPECT_TRUE(final_scores_screen.is_done());
-}
-
-TEST_F(FinalScoresTest, EscapeHeldFromBeforeClosesItOnlyWhenPressedAgain) {
-    press(KEY_ESC);
-    final_scores_screen.enter();
-    run_ticks(final_scores_screen.update, 5);
-    EXPECT_FALSE(final_scores_screen.is_done());
-    release(KEY_ESC);
-    final_scores_screen.update();
-    EXPECT_FALSE(final_scores_screen.is_done());
-    press(KEY_ESC);
-    final_scores_screen.update();
-    EXPECT_TRUE(final_scores_screen.is_done());
+// Space is player 1's drop key, often held as the clock runs out: like Escape, a key held when
+// the screen opens must be let go and pressed again.
+TEST_F(FinalScoresTest, AKeyHeldFromTheMatchClosesItOnlyWhenPressedAgain) {
+    for (int k : {KEY_SPACE, KEY_ESC}) {
+        reset_shared_state();
+        release_all_keys();
+        press(k);
+        final_scores_screen.enter();
+        run_ticks(final_scores_screen.update, 5);
+        EXPECT_FALSE(final_scores_screen.is_done()) << k;
+        release(k);
+        final_scores_screen.update();
+        EXPECT_FALSE(final_scores_screen.is_done()) << k;
+        press(k);
+        final_scores_screen.update();
+        EXPECT_TRUE(final_scores_screen.is_done()) << k;
+    }
 }
 
 // From the clock's last tick to the verdict: the scores shown are those the match left.

@@ -46,7 +46,7 @@ TEST_F(InstructionsTest, PageShowsFourCentredWhiteLinesOnBlackCells) {
         EXPECT_TRUE(shows_centred_text(l.text, FIELD_W / 2, l.y, col_white, col_black)) << l.text;
 }
 
-TEST_F(InstructionsTest, SpaceHeldOrAFreshEscapeClosesThePage) {
+TEST_F(InstructionsTest, AFreshSpaceOrAFreshEscapeClosesThePage) {
     struct Case {
         const char *what;
         bool esc_was_down;
@@ -54,7 +54,7 @@ TEST_F(InstructionsTest, SpaceHeldOrAFreshEscapeClosesThePage) {
         int closes_on;
     };
     const Case cases[] = {
-        {"Space held from the first tick", false, "S", 1},
+        {"Space down as the page opens stays deaf until let go", false, "SSSS-S", 6},
         {"Space later", false, "---S", 4},
         {"Escape with the menu's latch up", false, "--E", 3},
         {"Escape held through the menu's choice stays deaf", true, "E-E-E--E", 0},
@@ -71,7 +71,7 @@ TEST_F(InstructionsTest, SpaceHeldOrAFreshEscapeClosesThePage) {
 
 TEST_F(InstructionsTest, TheFrameOfThePassThatClosesItIsBlack) {
     instructions_screen.enter();
-    page_ticks("S");
+    page_ticks("-S");
     instructions_screen.draw();
     EXPECT_EQ(pixels_other_than(0, 0, FIELD_W - 1, FIELD_H - 1, col_black), 0);
 }

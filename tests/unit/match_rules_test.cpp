@@ -49,18 +49,37 @@ TEST_F(MatchTest, The1350thUpdateEndsTheMatchWithTheTimeUpSoundAndNothingElse) {
     EXPECT_STREQ(hud_p1_text, "p1: 0 (3/3)");
 }
 
-TEST_F(MatchTest, AnUpdateWithTheClockAlreadyAtZeroRunsAFullTickSilently) {
-    tick(1350);
-    clear_audio_log();
-    press(KEY_RIGHT);
-    const float x = player_pos[0].x;
-
+// Ticks still pending after time-up (a stall) must not change the result or skip the scores.
+TEST_F(MatchTest, UpdatesAfterTimeUpChangeNothingAtAll) {
+    tick(1349);
+    place_ball(3, goal_pos[0].x + 2, goal_pos[0].y);
     tick();
+    ASSERT_TRUE(match_over);
+    clear_audio_log();
+    blast_key_latch[0] = blast_key_latch[1] = false;
+    for (int k : {KEY_RIGHT, KEY_M, KEY_ESC, KEY_W, KEY_U})
+        press(k);
+    const Vec2 p1 = player_pos[0], p2 = player_pos[1], b3 = ball_pos[3];
+    const std::string time = hud_time_text, hud1 = hud_p1_text, hud2 = hud_p2_text;
 
-    EXPECT_EQ(ticks_left, -1);
-    EXPECT_EQ(player_pos[0].x, x + 2);
-    EXPECT_TRUE(audio_log().empty());
+    tick(50); // more than a second's worth: the clock must never show "time: -1"
+
+    EXPECT_EQ(ticks_left, 0);
     EXPECT_TRUE(match_is_done());
+    EXPECT_TRUE(audio_log().empty());
+    EXPECT_FALSE(quit_requested);
+    EXPECT_FALSE(esc_was_down);
+    EXPECT_EQ(blasts_left[0], 3);
+    EXPECT_EQ(blasts_left[1], 3);
+    EXPECT_FALSE(ball_pushed[3]);
+    EXPECT_EQ(player_pos[0].x, p1.x);
+    EXPECT_EQ(player_pos[1].y, p2.y);
+    EXPECT_EQ(ball_pos[3].x, b3.x);
+    EXPECT_EQ(carried_ball[0], -1);
+    EXPECT_EQ(score[0], 0);
+    EXPECT_EQ(hud_time_text, time);
+    EXPECT_EQ(hud_p1_text, hud1);
+    EXPECT_EQ(hud_p2_text, hud2);
 }
 
 struct TimeCase {

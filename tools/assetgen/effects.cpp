@@ -1,6 +1,8 @@
 // The game's sound effects. Allegro plays them at their own rate, except `target` (one fifth)
 // and `bigbang` (two fifths), which are therefore written five and two and a half times too
-// high and too fast: slowed down in the game they become a deep swell and a long blast.
+// high and too fast. Both end a match over the story music, so both are mastered hot: the
+// mixer keeps only the top 8 bits of a sample and plays an effect at half the music stream's
+// volume.
 #include "effects.h"
 
 #include "bytes.h"
@@ -105,25 +107,45 @@ std::vector<int16_t> select() {
                   -3.0, 0.001, 0.008);
 }
 
-// Final scores, played at one fifth: an A power chord (A1 E2 A2 E3 once slowed) that swells up,
-// bends a little upwards and dies away over three seconds.
+// What the mixer really does with play_sample's 200 and 400: it steps through a sample in
+// whole 1/256ths of a sample per output sample at 44100 Hz, so it plays slightly flat.
+constexpr double kTargetSpeed = 25.0 / 256.0 * 44100.0 / kRate;  // 200/1000
+constexpr double kBigBangSpeed = 51.0 / 256.0 * 44100.0 / kRate; // 400/1000
+
+// Soft saturation: linear near zero, flat at +-2/3 from 1 on. It makes a sound dense (loud for
+// its peak) without the hard edges of clipping.
+double saturate(double x) {
+    if (x >= 1.0)
+        return 2.0 / 3.0;
+    if (x <= -1.0)
+        return -2.0 / 3.0;
+    return x - x * x * x / 3.0;
+}
+
+// Final scores, played at one fifth: after a rest that lets the time-up boom's front pass, a
+// bright A major chord (A4 C#5 E5 A5 as heard) that is there within a tenth of a second,
+// rings for a second and a half and dies away; slightly detuned pairs keep it alive.
 std::vector<int16_t> target() {
-    Osc o1, o2, o3, o4;
-    const double len = 0.6;
-    return finish(render(len,
-                         [&](double t) {
-                             double u = t / len;
-                             double bend = 1.0 + 0.03 * u;
-                             double env = u < 0.75 ? (u / 0.75) * (u / 0.75)
-                                                   : 0.5 + 0.5 * sine(0.25 + (u - 0.75) / 0.5);
-                             double trem = 1.0 + 0.15 * sine(20.0 * t);
-                             double s = o1.tick(275.0 * bend, {1, 0.5, 0.25}) +
-                                        o2.tick(412.0 * bend, {0.8, 0.4, 0.2}) +
-                                        o3.tick(550.0 * bend, {0.6, 0.3}) +
-                                        o4.tick(824.0 * bend, {0.3, 0.1});
-                             return s * env * trem;
-                         }),
-                  -1.0, 0.004, 0.030);
+    const double rest = 0.1, len = 0.5;
+    const double played_hz[] = {440.0, 554.37, 659.26, 880.0};
+    Osc lo[4], hi[4];
+    std::vector<int16_t> chord =
+        finish(render(len,
+                      [&](double t) {
+                          double env =
+                              t < 0.012 ? t / 0.012 : (t < 0.3 ? 1.0 : expo(-(t - 0.3) / 0.07));
+                          double s = 0.0;
+                          for (int i = 0; i < 4; ++i) {
+                              double hz = played_hz[i] / kTargetSpeed;
+                              s += lo[i].tick(hz * 0.9985, {1, 0.5, 0.33, 0.25}) +
+                                   hi[i].tick(hz * 1.0015, {1, 0.5, 0.33, 0.25});
+                          }
+                          return saturate(0.35 * s) * env;
+                      }),
+               -1.0, 0.002, 0.030);
+    std::vector<int16_t> out(static_cast<size_t>(rest * kRate), 0);
+    out.insert(out.end(), chord.begin(), chord.end());
+    return out;
 }
 
 // A low boom with rumbling, crackling noise behind it; the building block of the explosions.
@@ -160,11 +182,36 @@ std::vector<double> blast(const Blast &b, double seconds, double delay_s = 0.0) 
     });
 }
 
-// Match clock ran out, played at two fifths: the boom lands near 100 Hz and falls to 24 Hz, the
-// roar behind it rumbles on for almost four seconds.
+// Match clock ran out, played at two fifths: a boom sinking from about 90 to 60 Hz under a
+// roar of noise between 150 Hz and 2 kHz (as heard), both loudest in the first second. The
+// roar holds on at a third of its strength, so the tail never sinks to the mixer's last steps
+// before the sound ends.
 std::vector<int16_t> bigbang() {
-    return finish(blast({260, 60, 0.12, 0.5, 2500, 300, 0.3, 0.8, 0.6, 0xB16B00B5u}, 1.5), -1.0,
-                  0.003, 0.060);
+    XorShift32 rng(0xB16B00B5u);
+    Osc thump;
+    Svf crackle_band;
+    crackle_band.set(2600.0, kRate, 2.0);
+    double lp1 = 0.0, lp2 = 0.0, low = 0.0, wobble = 0.0;
+    const double wobble_k = one_pole(8.0, kRate);
+    const double low_k = one_pole(150.0 / kBigBangSpeed, kRate);
+    return finish(render(1.0,
+                         [&](double t) {
+                             double hz = (60.0 + 30.0 * expo(-t / 0.08)) / kBigBangSpeed;
+                             double boom = thump.tick(hz, {1, 0.5, 0.25}) * expo(-t / 0.3);
+                             double cut = (600.0 + 1400.0 * expo(-t / 0.25)) / kBigBangSpeed;
+                             double k = one_pole(cut, kRate);
+                             lp1 += k * (rng.bipolar() - lp1);
+                             lp2 += k * (lp1 - lp2);
+                             low += low_k * (lp2 - low);
+                             wobble += wobble_k * (rng.bipolar() * 4.0 - wobble);
+                             double env = 0.3 + 0.7 * expo(-t / 0.15);
+                             double roar = 4.0 * (lp2 - low) * env * (0.75 + 0.25 * wobble);
+                             double spark = (rng.next() % 97 == 0) ? rng.bipolar() : 0.0;
+                             crackle_band.run(spark * 8.0);
+                             double crack = 0.5 * crackle_band.band() * expo(-t / 0.3);
+                             return saturate(2.0 * (boom + roar + crack));
+                         }),
+                  -1.0, 0.003, 0.100);
 }
 
 // The other big blast, at its own speed: two booms, the second bigger, then a long low roar.
