@@ -5,11 +5,14 @@
 set -euo pipefail
 
 packages=(pkg-config liballegro4-dev libaldmb1-dev libdumb1-dev)
-# Building the Debian package wants dpkg-shlibdeps; its tests check the result with lintian.
+# The Debian package wants dpkg-buildflags and dpkg-shlibdeps (dpkg-dev), file (which CPack runs
+# to find the programs to give to dpkg-shlibdeps) and libpng for its icons; the tests build it
+# too and judge it with lintian and hardening-check (devscripts).
+package_packages=(dpkg-dev file libpng-dev)
 case "${1:-}" in
-package) packages+=(dpkg-dev) ;;
-test) packages+=(dpkg-dev libgtest-dev xvfb xdotool imagemagick x11-utils sox libxtst-dev libx11-dev
-                 libbenchmark-dev desktop-file-utils lintian) ;;
+package) packages+=("${package_packages[@]}") ;;
+test) packages+=("${package_packages[@]}" libgtest-dev xvfb xdotool imagemagick x11-utils sox
+                 libxtst-dev libx11-dev libbenchmark-dev desktop-file-utils lintian devscripts) ;;
 esac
 
 missing=()
