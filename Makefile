@@ -58,9 +58,10 @@ bench: bench-deps configure
 soak: test-deps build
 	@tests/soak/soak.sh $(BUILD)
 
-package: build
+# The Debian package, built with the distribution's compiler flags in a tree of its own.
+package:
 	@scripts/install-deps.sh package
-	@cd $(BUILD) && cpack -G DEB
+	@scripts/build-package.sh $(BUILD)-package $(JOBS)
 
 # Pictures of every screen of the real program, for the README (the harness's layout reader is
 # built with the tests).

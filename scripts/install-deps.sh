@@ -8,18 +8,19 @@ set -euo pipefail
 
 # The game itself: Allegro and DUMB, found through pkg-config.
 packages=(pkg-config liballegro4-dev libaldmb1-dev libdumb1-dev)
+# The Debian package wants dpkg-buildflags and dpkg-shlibdeps (dpkg-dev), file (which CPack runs
+# to find the programs to give to dpkg-shlibdeps) and libpng for its icons.
+package_packages=(dpkg-dev file libpng-dev)
 for group in "${@:-build}"; do
     case $group in
     build) ;;
-    # In-process tests, the real program on a private X display driven and judged from grabs,
-    # captured sound measured against an offline copy of the mix (FFTW), the desktop entry and
-    # the package checked with lintian.
-    test) packages+=(libgtest-dev libfftw3-dev xvfb xdotool imagemagick x11-utils sox libxtst-dev libx11-dev
-                     desktop-file-utils dpkg-dev file lintian) ;;
+    # In-process tests; the real program on a private X display, driven and judged from grabs;
+    # captured sound measured against an offline copy of the mix (FFTW); the desktop entry; the
+    # package built as above and judged with lintian and hardening-check (devscripts).
+    test) packages+=("${package_packages[@]}" libgtest-dev libfftw3-dev xvfb xdotool imagemagick
+                     x11-utils sox libxtst-dev libx11-dev desktop-file-utils lintian devscripts) ;;
     bench) packages+=(libbenchmark-dev xvfb xdotool) ;;
-    # CPack asks dpkg-shlibdeps for the libraries the program links, and finds the programs
-    # to hand it with file.
-    package) packages+=(dpkg-dev file) ;;
+    package) packages+=("${package_packages[@]}") ;;
     *) echo "install-deps: unknown group '$group' (build, test, bench, package)" >&2; exit 2 ;;
     esac
 done

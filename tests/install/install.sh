@@ -34,6 +34,7 @@ done <<'EOF'
 644 share/man/man6/pellmarsh.6.gz
 644 share/doc/pellmarsh/copyright
 644 share/doc/pellmarsh/changelog.gz
+644 share/doc/pellmarsh/README.md.gz
 EOF
 [ -d "$usr/share/games/pellmarsh" ] || e2e_fail "no data folder /usr/share/games/pellmarsh"
 
@@ -47,7 +48,7 @@ done
 # Icons for every size a desktop asks for, square PNGs with a transparent outer corner.
 for size in 16 22 24 32 48 64 128 256; do
     icon="$usr/share/icons/hicolor/${size}x${size}/apps/pellmarsh.png"
-    [ -f "$icon" ] || e2e_fail "no ${size}x${size} icon"
+    [ -f "$icon" ] || e2e_fail "no ${size}x${size} icon (the build makes them only where libpng is installed)"
     got=$(identify -format '%m %wx%h %[opaque]' "$icon" 2>&1) ||
         e2e_fail "${size}x${size} icon is not a readable image: $got"
     # ImageMagick spells the verdict "false" or "False" depending on its version.
