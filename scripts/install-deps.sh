@@ -8,7 +8,7 @@ packages=(pkg-config liballegro4-dev libaldmb1-dev libdumb1-dev)
 # Building the Debian package wants dpkg-shlibdeps; its tests check the result with lintian.
 case "${1:-}" in
 package) packages+=(dpkg-dev) ;;
-test) packages+=(dpkg-dev libgtest-dev xvfb xdotool imagemagick x11-utils sox libxtst-dev libx11-dev
+test) packages+=(dpkg-dev libgtest-dev xvfb xdotool imagemagick x11-utils sox libxtst-dev libx11-dev libfftw3-dev
                  libbenchmark-dev desktop-file-utils lintian) ;;
 esac
 

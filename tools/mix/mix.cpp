@@ -1,0 +1,313 @@
+#include "mix.h"
+
+#include <dumb.h>
+#include <fftw3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+namespace mix {
+namespace {
+
+// Allegro's quality-0 mixer: each voice's volume becomes one of 32 levels, and a sample's top
+// 8 bits index a table of level * sample * 2048 in a 24-bit accumulator.
+constexpr int kVolumeLevels = 32;
+constexpr int kFixShift = 8;    // the mixer's fixed-point sample position
+constexpr int kVolumeScale = 1; // set_volume_per_voice's default
+constexpr long kMax24 = 0xFFFFFF;
+constexpr int kStreamChunk = 4096; // the glue renders the stream a buffer at a time
+
+uint32_t le32(const std::vector<unsigned char> &b, size_t at) {
+    return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
+}
+unsigned le16(const std::vector<unsigned char> &b, size_t at) {
+    return b[at] | b[at + 1] << 8;
+}
+
+Pcm fail(std::string *error, const std::string &why) {
+    if (error)
+        *error = why;
+    return {};
+}
+
+// The two sides of a voice as table rows, as update_mixer_volume works them out.
+void table_levels(int volume, int pan, int &left, int &right) {
+    int l = volume * (255 - pan), r = volume * pan;
+    l += l >> 7;
+    r += r >> 7;
+    l = std::clamp((l << 1) >> kVolumeScale, 0, 65535);
+    r = std::clamp((r << 1) >> kVolumeScale, 0, 65535);
+    left = l * kVolumeLevels / 65536;
+    right = r * kVolumeLevels / 65536;
+}
+
+// The mixer's step per output sample, in 1/256 of a source sample.
+long step_of(const Pcm &pcm, int freq) {
+    long hz = static_cast<long>(pcm.rate) * freq / 1000;
+    return (hz << kFixShift) / kOutputRate;
+}
+
+size_t index_of(double s, size_t size) {
+    double i = std::floor(s * kOutputRate + 0.5);
+    return i <= 0 ? 0 : std::min(size, static_cast<size_t>(i));
+}
+
+// One-sided power spectrum of x[a..b), optionally through a Hann window; bin k is k/(b-a) of
+// the output rate.
+std::vector<double> power(const std::vector<double> &x, size_t a, size_t b, bool hann) {
+    const size_t n = b - a;
+    std::vector<double> in(n);
+    for (size_t i = 0; i < n; ++i) {
+        double w = hann ? 0.5 - 0.5 * std::cos(2 * M_PI * i / n) : 1.0;
+        in[i] = x[a + i] * w;
+    }
+    std::vector<fftw_complex> out(n / 2 + 1);
+    fftw_plan plan =
+        fftw_plan_dft_r2c_1d(static_cast<int>(n), in.data(), out.data(), FFTW_ESTIMATE);
+    fftw_execute(plan);
+    fftw_destroy_plan(plan);
+    std::vector<double> p(n / 2 + 1);
+    for (size_t k = 0; k < p.size(); ++k) {
+        double m = out[k][0] * out[k][0] + out[k][1] * out[k][1];
+        bool edge = k == 0 || (n % 2 == 0 && k == n / 2);
+        p[k] = edge ? m : 2 * m;
+    }
+    return p;
+}
+
+// The A-weighting curve (IEC 61672) as a power ratio, 0 dB at 1 kHz.
+double a_weight(double f) {
+    const double f2 = f * f;
+    const double num = 12194.0 * 12194.0 * f2 * f2;
+    const double den = (f2 + 20.6 * 20.6) * std::sqrt((f2 + 107.7 * 107.7) * (f2 + 737.9 * 737.9)) *
+                       (f2 + 12194.0 * 12194.0);
+    const double ra = num / den;
+    return ra * ra * 1.5848931924611136; // +2.00 dB
+}
+
+bool window(const std::vector<double> &x, double from_s, double to_s, size_t &a, size_t &b) {
+    a = index_of(from_s, x.size());
+    b = index_of(to_s, x.size());
+    return b > a + 1;
+}
+
+double db_of_power(double p) {
+    return p > 0 ? 10.0 * std::log10(p) : -200.0;
+}
+
+} // namespace
+
+Pcm load_wav(const std::string &path, std::string *error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return fail(error, "cannot open " + path);
+    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), {});
+    if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) || std::memcmp(b.data() + 8, "WAVE", 4))
+        return fail(error, path + " is not a RIFF WAVE file");
+    int channels = 0, bits = 0;
+    Pcm pcm;
+    for (size_t at = 12; at + 8 <= b.size();) {
+        const size_t len = le32(b, at + 4), body = at + 8;
+        if (body + len > b.size())
+            return fail(error, path + ": a chunk runs past the end");
+        if (!std::memcmp(b.data() + at, "fmt ", 4) && len >= 16) {
+            if (le16(b, body) != 1)
+                return fail(error, path + " is not PCM");
+            channels = static_cast<int>(le16(b, body + 2));
+            pcm.rate = static_cast<int>(le32(b, body + 4));
+            bits = static_cast<int>(le16(b, body + 14));
+        } else if (!std::memcmp(b.data() + at, "data", 4)) {
+            if (channels != 1 || (bits != 8 && bits != 16))
+                return fail(error, path + " is not mono 8 or 16-bit");
+            // 8-bit WAV data is unsigned; the mixer reads the same top 8 bits either way.
+            for (size_t i = 0; i + bits / 8 <= len; i += bits / 8)
+                pcm.samples.push_back(bits == 8 ? static_cast<int16_t>((b[body + i] - 128) * 256)
+                                                : static_cast<int16_t>(le16(b, body + i)));
+            return pcm;
+        }
+        at = body + len + (len & 1);
+    }
+    return fail(error, path + " has no data");
+}
+
+Pcm render_module(const std::string &path, double seconds) {
+    static bool registered = false;
+    if (!registered) {
+        dumb_register_stdfiles();
+        registered = true;
+    }
+    DUH *duh = dumb_load_xm_quick(path.c_str());
+    if (!duh)
+        return {};
+    Pcm pcm;
+    pcm.rate = kMusicRate;
+    pcm.samples.assign(static_cast<size_t>(seconds * kMusicRate), 0);
+    DUH_SIGRENDERER *sr = duh_start_sigrenderer(duh, 0, 1, 0);
+    for (size_t at = 0; sr && at < pcm.samples.size(); at += kStreamChunk) {
+        const long n = static_cast<long>(std::min<size_t>(kStreamChunk, pcm.samples.size() - at));
+        // The glue pads a short render with silence; the zeros already there do the same.
+        duh_render(sr, 16, 0, kMusicVolume, 65536.0 / kMusicRate, n, &pcm.samples[at]);
+    }
+    duh_end_sigrenderer(sr);
+    unload_duh(duh);
+    return pcm;
+}
+
+Pcm gain(const Pcm &pcm, double db) {
+    Pcm out = pcm;
+    const double g = std::pow(10.0, db / 20.0);
+    for (int16_t &s : out.samples)
+        s = static_cast<int16_t>(std::clamp(std::lround(s * g), -32768L, 32767L));
+    return out;
+}
+
+Voice effect(const Pcm &pcm, int freq, double start_s) {
+    Voice v;
+    v.pcm = &pcm;
+    v.freq = freq;
+    v.start_s = start_s;
+    return v;
+}
+
+Voice music(const Pcm &render, double skip_s, double start_s) {
+    Voice v;
+    v.pcm = &render;
+    v.volume = kStreamVolume;
+    v.pan = kStreamPan;
+    v.start_s = start_s;
+    v.skip_s = skip_s;
+    return v;
+}
+
+Mix render_mix(const std::vector<Voice> &voices, double seconds) {
+    const size_t n = static_cast<size_t>(seconds * kOutputRate);
+    std::vector<long> acc(2 * n, 0);
+    for (const Voice &v : voices) {
+        if (!v.pcm || v.pcm->samples.empty())
+            continue;
+        int lvl[2];
+        table_levels(v.volume, v.pan, lvl[0], lvl[1]);
+        const long diff = step_of(*v.pcm, v.freq);
+        const long len = static_cast<long>(v.pcm->samples.size()) << kFixShift;
+        long pos = static_cast<long>(v.skip_s * v.pcm->rate) << kFixShift;
+        for (size_t i = index_of(v.start_s, n); i < n && pos < len; ++i, pos += diff) {
+            // The top 8 bits, signed: what Allegro's unsigned sample >> 8, less 128, gives.
+            const long top = v.pcm->samples[static_cast<size_t>(pos >> kFixShift)] >> 8;
+            for (int c = 0; c < 2; ++c)
+                acc[2 * i + c] += top * 256 * lvl[c] / kVolumeLevels * 256;
+        }
+    }
+    Mix m;
+    m.left.resize(n);
+    m.right.resize(n);
+    for (size_t i = 0; i < 2 * n; ++i) {
+        const long biased = acc[i] + 0x800000;
+        m.clipped += biased < 0 || biased > kMax24;
+        const long out = (std::clamp(biased, 0L, kMax24) >> 8) - 0x8000;
+        (i % 2 ? m.right : m.left)[i / 2] = static_cast<int16_t>(out);
+    }
+    return m;
+}
+
+std::vector<double> mono(const Mix &m) {
+    std::vector<double> x(m.left.size());
+    for (size_t i = 0; i < x.size(); ++i)
+        x[i] = (m.left[i] + m.right[i]) / 65536.0;
+    return x;
+}
+
+double level_dba(const std::vector<double> &x, double from_s, double to_s) {
+    size_t a, b;
+    if (!window(x, from_s, to_s, a, b))
+        return -200.0;
+    const std::vector<double> p = power(x, a, b, false);
+    const double n = static_cast<double>(b - a);
+    double sum = 0;
+    for (size_t k = 1; k < p.size(); ++k)
+        sum += p[k] * a_weight(k * kOutputRate / n);
+    // Parseval: the mean square is the spectrum's sum over n squared.
+    return db_of_power(sum / (n * n));
+}
+
+std::vector<double> level_track(const std::vector<double> &x, double from_s, double to_s,
+                                double window_s) {
+    std::vector<double> levels;
+    for (double t = from_s; t + window_s <= to_s + 1e-9; t += window_s)
+        levels.push_back(level_dba(x, t, t + window_s));
+    return levels;
+}
+
+double longest_lead(const std::vector<double> &a, const std::vector<double> &b, double from_s,
+                    double to_s, double window_s, double margin_db) {
+    const std::vector<double> la = level_track(a, from_s, to_s, window_s);
+    const std::vector<double> lb = level_track(b, from_s, to_s, window_s);
+    int run = 0, best = 0;
+    for (size_t i = 0; i < la.size() && i < lb.size(); ++i) {
+        run = la[i] - lb[i] >= margin_db ? run + 1 : 0;
+        best = std::max(best, run);
+    }
+    return best * window_s;
+}
+
+double median_hz(const std::vector<double> &x, double from_s, double to_s) {
+    size_t a, b;
+    if (!window(x, from_s, to_s, a, b))
+        return 0.0;
+    const std::vector<double> p = power(x, a, b, true);
+    double total = 0;
+    for (size_t k = 1; k < p.size(); ++k)
+        total += p[k];
+    double run = 0;
+    for (size_t k = 1; k < p.size(); ++k) {
+        run += p[k];
+        if (run >= total / 2)
+            return k * static_cast<double>(kOutputRate) / (b - a);
+    }
+    return 0.0;
+}
+
+double band_fraction(const std::vector<double> &x, double from_s, double to_s, double lo_hz,
+                     double hi_hz) {
+    size_t a, b;
+    if (!window(x, from_s, to_s, a, b))
+        return 0.0;
+    const std::vector<double> p = power(x, a, b, true);
+    double total = 0, in = 0;
+    for (size_t k = 1; k < p.size(); ++k) {
+        const double f = k * static_cast<double>(kOutputRate) / (b - a);
+        total += p[k];
+        if (f >= lo_hz && f < hi_hz)
+            in += p[k];
+    }
+    return total > 0 ? in / total : 0.0;
+}
+
+double peak_dbfs(const Pcm &pcm) {
+    int peak = 0;
+    for (int16_t s : pcm.samples)
+        peak = std::max(peak, std::abs(static_cast<int>(s)));
+    return peak ? 20.0 * std::log10(peak / 32768.0) : -200.0;
+}
+
+long clipped_samples(const Pcm &pcm) {
+    return std::count_if(pcm.samples.begin(), pcm.samples.end(),
+                         [](int16_t s) { return s == 32767 || s == -32768; });
+}
+
+int steps_used(const Pcm &pcm, int freq, double from_s, double to_s) {
+    const long diff = step_of(pcm, freq);
+    const size_t n = pcm.samples.size();
+    const auto at = [&](double s) {
+        double i = std::floor(s * kOutputRate) * diff / (1 << kFixShift);
+        return i <= 0 ? size_t{0} : std::min(n, static_cast<size_t>(i));
+    };
+    int steps = 0;
+    for (size_t i = at(from_s); i < at(to_s); ++i)
+        steps = std::max(steps, std::abs(pcm.samples[i] >> 8));
+    return steps;
+}
+
+} // namespace mix
