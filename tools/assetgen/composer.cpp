@@ -327,7 +327,7 @@ class SectionWriter {
 
     // Close-voiced triads that stay in one octave, so chord changes move by small steps.
     void pad() {
-        const int low = p_.tonic - 9;
+        const int low = p_.tonic - 9 + 12 * p_.pad_octave;
         int held[3] = {-1, -1, -1};
         const int per = rows_ / static_cast<int>(chords_.size());
         for (int row = 0; row < rows_; row += per) {

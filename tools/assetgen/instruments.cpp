@@ -44,9 +44,10 @@ std::vector<int16_t> cycle(Wave w, int harmonics) {
             v[i] += harmonic(w, k) * sine(static_cast<double>(k * i) / kCycle);
         top = std::fabs(v[i]) > top ? std::fabs(v[i]) : top;
     }
+    // Full scale: the volume column can only turn a sample down, and the game's gain is low.
     std::vector<int16_t> out(kCycle);
     for (int i = 0; i < kCycle; ++i)
-        out[i] = quantise(0.9 * v[i] / top);
+        out[i] = quantise(v[i] / top);
     return out;
 }
 
@@ -141,7 +142,7 @@ XmInstrument drum_instrument(const std::string &name, Drum d, uint32_t seed) {
             g = static_cast<double>(i) / fade_in;
         if (n - 1 - i < fade_out)
             g = static_cast<double>(n - 1 - i) / fade_out;
-        s.data[i] = quantise(0.9 * v[i] / top * g);
+        s.data[i] = quantise(v[i] / top * g);
     }
     XmInstrument in;
     in.name = name;
@@ -150,16 +151,16 @@ XmInstrument drum_instrument(const std::string &name, Drum d, uint32_t seed) {
 }
 
 XmEnvelope lead_envelope() {
-    return {{{0, 0}, {2, 64}, {8, 52}, {24, 46}, {34, 0}}, 3};
+    return {{{0, 0}, {2, 64}, {8, 62}, {24, 60}, {34, 0}}, 3};
 }
 XmEnvelope pluck_envelope() {
     return {{{0, 64}, {3, 44}, {12, 22}, {30, 0}}, -1};
 }
 XmEnvelope bass_envelope() {
-    return {{{0, 0}, {1, 64}, {6, 54}, {20, 48}, {26, 0}}, 3};
+    return {{{0, 0}, {1, 64}, {6, 62}, {20, 60}, {26, 0}}, 3};
 }
 XmEnvelope pad_envelope() {
-    return {{{0, 0}, {20, 44}, {40, 52}, {70, 0}}, 2};
+    return {{{0, 0}, {20, 54}, {40, 64}, {70, 0}}, 2};
 }
 
 } // namespace assetgen

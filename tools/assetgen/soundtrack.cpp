@@ -26,7 +26,8 @@ const char *const kBackbeat = "....x.......x...";
 const char *const kEighthHats = "x.x.x.x.x.x.x.x.";
 const char *const kOffHats = "..x...x...x...x.";
 
-// Title menu: F major, 80 bpm, intro then A B A' looping from A; soft pulse, no snare.
+// Title menu: F major, 80 bpm, the tune from the first beat (the menu restarts it on every
+// visit), then A' B A'' looping from A'; soft pulse, no snare.
 Piece calm() {
     Piece p{"KESTREMcalm",
             "Kestrem - Calm",
@@ -42,26 +43,32 @@ Piece calm() {
             {},
             {0, 1, 2, 3},
             1};
-    const std::string a = "3__21_v5_|6___5_4_|4_3_2_1_|2_______";
-    const std::string b = "4_5_6___|^1___6_5_|2_4_6_5_|5___3_2_";
+    const std::string a1 = "3__21_v5_|v6__v71_3_|4_321_v6_|v7__12___";
+    const std::string a2 = "1_35_31_|6_5_3__2|4__34_6_|5__32__.";
+    const std::string b = "4_56___5|^1__65_3_|2_4_6_54|5__43_2_";
+    const std::string a3 = "3__21_35|6__56_^1_|^1_64__32|1__2v7___";
     p.sections = {
-        {"1 6 4 5", "", false, "R_______", "1_5_8_5_", true, "x...............", "", "", false,
-         false},
-        {"1 6 4 5", a, false, "R___F___", "1_5_8_5_", true, "x.......x.......", "",
+        {"1 6 4 5", a1, false, "R_______", "1_5_8_5_", true, "x...............", "",
          "....x.......x..."},
-        {"4 1 2 5", b, true, "R___F___", "1_3_5_3_", true, "x.......x.......", "",
-         "....x.......x..."},
-        {"1 6 4 5", a, true, "R___F___", "1_5_8_5_", true, "x.......x.......", "",
+        {"1 6 4 5", a2, false, "R___F___", "1_5_8_5_", true, "x.......x.......", "",
          "..x...x...x...x."},
+        {"4 1 2 5", b, true, "R___F___", "1_3_5_3_", true, "x.......x..x....", "",
+         "X.x.x.x.X.x.x.x."},
+        {"1 6 4 5", a3, true, "R___F__F", "1_5_8_5_", true, "x.......x...x...", "",
+         "..x...x...x.x.X."},
     };
-    p.lead_vol = 36;
-    p.pad_vol = 20;
-    p.hat_vol = 14;
-    p.kick_vol = 40;
+    p.lead_vol = 46;
+    p.harmony_vol = 32;
+    p.pad_vol = 60;
+    p.arp_vol = 26;
+    p.hat_vol = 22;
+    p.kick_vol = 64;
+    p.pad_octave = -1;
     return p;
 }
 
-// Instructions, match and scores: E minor, 150 bpm, four on the floor, a galloping bass.
+// Instructions, match and scores: E minor, 150 bpm, four on the floor, a galloping bass. The
+// tune calls with a syncopated phrase and answers; every return of a section changes it.
 Piece story() {
     Piece p{"KESTREMstory",
             "Kestrem - Story",
@@ -77,19 +84,25 @@ Piece story() {
             {},
             {0, 1, 2, 3, 4, 5, 6},
             1};
-    const std::string a = "5_5_^1_7_|6_5_3___|5_5_^1_^2_|^3___^2_7_";
-    const std::string b = "^1___7_6_|5___3___|6_5_6_^1_|^2___#7___";
+    const std::string a1 = "5_5^1_7_5|6_5_3___|5_5^1_^2__|^3__^2_7__";
+    const std::string a2 = "5_5^1_7_5|6_5_3_45|5_5^1_^2__|^3_^2^1_7__";
+    const std::string a3 = "^1_7^1_5_3|4_3_1__5|5_5^1_^2^3_|^3__^2_7_.";
+    const std::string b1 = "^1__76_4_|5__3_1_.|6_56_^1__|^2__#7____";
+    const std::string b2 = "^1_7^1_6_4|5___3_1_|6_56_^1^2_|^2__#7_^2__";
     p.sections = {
-        {"1 6 3 7", "", false, "RORORORO", "", true, kFour, kBackbeat, kEighthHats, true},
-        {"1 6 3 7", a, false, "RORORORO", "", true, kFour, kBackbeat, kEighthHats, false, true},
-        {"1 6 3 7", a, true, "RORORORO", "1358531813585318", true, kFour, kBackbeat, kEighthHats,
+        {"1 6 3 7", "", false, "RORORORO", "", true, kFour, "", kEighthHats, true},
+        {"1 6 3 7", a1, false, "RORORORO", "", true, kFour, kBackbeat, "X.x.X.x.X.x.X.x.", false,
          true},
-        {"4 1 6 5M", b, false, "RRRORRRO", "1_3_5_8_", true, kFour, kBackbeat, kEighthHats},
-        {"4 1 6 5M", b, true, "RRRORRRO", "1358531813585318", true, kFour, kBackbeat, kEighthHats,
-         true},
-        {"6 7 1 1", "", false, "RORORORO", "1358531813585318", true, kFour, kBackbeat,
-         "xxxxxxxxxxxxxxxx", false, true},
-        {"1 6 3 7", a, true, "RORORORO", "1_5_8_5_", true, kFour, kBackbeat, kEighthHats, true},
+        {"1 6 3 7", a2, true, "RORORORO", "1358531813585318", true, "x...x...x...x.x.",
+         "....x.......x..x", "X.x.X.xxX.x.X.x.", true},
+        {"4 1 6 5M", b1, false, "RRRORRRO", "1_3_5_8_", true, "x..x..x.x...x...", kBackbeat,
+         "x.X.x.X.x.X.x.X."},
+        {"4 1 6 5M", b2, true, "RRRORRRO", "1358531813585318", true, "x..x..x.x..x..x.",
+         "....x..x....x...", "XxxxXxxxXxxxXxxx", true},
+        {"6 7 1 1", "", false, "RORORORO", "1358531813585318", true, "x.......x.......",
+         "........x.......", "xxxxxxxxxxxxxxxx", false, true},
+        {"1 6 3 7", a3, true, "RORORORO", "1_5_8_5_", true, kFour, "....x.......x.x.",
+         "X.xxX.x.X.xxX.x.", true},
     };
     return p;
 }
@@ -113,6 +126,9 @@ Piece finish_jingle() {
             true};
     p.sections = {{"1 1 4 5 1 1", "1_3_5_^1_|^1_6_^2_7_|^1_______", true, "R_R_O_R_", "", true,
                    kFour, "", kOffHats, false, true, 3}};
+    p.pad_vol = 56;
+    p.harmony_vol = 56;
+    p.lead_vol = 58;
     return p;
 }
 
@@ -234,6 +250,7 @@ Piece level2() {
         {"3 4 5 1", b, true, "R..RO.R.", kArp16, true, kick, snare, kSixteenthHats, true},
         {"1 4 7 4", "", false, "R..RO.R.", kArp16, true, kick, snare, kOffHats, true},
     };
+    p.pad_vol = 40;
     return p;
 }
 
@@ -262,7 +279,8 @@ Piece level3() {
         {"1 6 2 5", a, true, "R___F_R_", "1_3_5_3_", true, kick, kBackbeat, kOffHats},
         {"4 5 3 6", b, true, "R___F_R_", "1_5_8_5_", true, kick, kBackbeat, kEighthHats, true},
     };
-    p.pad_vol = 14;
+    p.pad_vol = 36;
+    p.lead_vol = 58;
     return p;
 }
 
@@ -291,6 +309,7 @@ Piece level4() {
         {"6 3 4 5M", b, false, "RORORORO", "1_3_5_8_", true, kFour, kBackbeat, kEighthHats},
         {"6 3 4 5M", b, true, "RORORORO", kArp16, true, kFour, kBackbeat, kSixteenthHats, true},
     };
+    p.pad_vol = 40;
     return p;
 }
 
@@ -411,7 +430,7 @@ Piece boss3() {
         {"6 4 6 5M", b, true, bassline, kArp16, true, kFour, kBackbeat, kSixteenthHats, true},
         {"1 b2 1 5M", a, true, bassline, kArp16, true, kFour, kBackbeat, kEighthHats, true, true},
     };
-    p.pad_vol = 12;
+    p.pad_vol = 26;
     return p;
 }
 
