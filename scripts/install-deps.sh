@@ -11,6 +11,8 @@ package) packages+=(dpkg-dev) ;;
 test) packages+=(dpkg-dev libgtest-dev xvfb xdotool imagemagick x11-utils sox libxtst-dev libx11-dev libfftw3-dev
                  libbenchmark-dev desktop-file-utils lintian) ;;
 esac
+# Two other tracker players load every module in the asset tests.
+[ "${1:-}" = test ] && packages+=(libopenmpt-dev libxmp-dev)
 
 missing=()
 for p in "${packages[@]}"; do

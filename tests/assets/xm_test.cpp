@@ -5,6 +5,8 @@
 
 #include <dumb.h>
 #include <gtest/gtest.h>
+#include <libopenmpt/libopenmpt.h>
+#include <xmp.h>
 
 #include <cmath>
 #include <cstdint>
@@ -152,11 +154,47 @@ TEST_P(Module, LoopsWithoutAGapOrEndsInSilence) {
     }
 }
 
+std::vector<char> bytes_of(const ModuleDesign &d) {
+    std::ifstream in(path_of(d), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// DUMB reads leniently; two other players must agree on the length and on every sample, so
+// the files stay good XM for anyone who opens them.
+TEST_P(Module, LoadsWholeInTwoOtherTrackerPlayers) {
+    const std::vector<char> b = bytes_of(GetParam());
+    const xmscore::Score s = xmscore::read_score(path_of(GetParam()));
+    size_t samples = 0;
+    for (const xmscore::Instrument &in : s.instruments)
+        samples += in.samples.size();
+    ASSERT_GT(samples, 0u);
+
+    openmpt_module *mpt = openmpt_module_create_from_memory2(
+        b.data(), b.size(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(mpt, nullptr);
+    EXPECT_NEAR(openmpt_module_get_duration_seconds(mpt), GetParam().seconds, 0.15);
+    EXPECT_EQ(openmpt_module_get_num_samples(mpt), static_cast<int>(samples));
+    openmpt_module_destroy(mpt);
+
+    xmp_context xmp = xmp_create_context();
+    ASSERT_EQ(xmp_load_module_from_memory(xmp, b.data(), static_cast<long>(b.size())), 0);
+    xmp_module_info info;
+    xmp_get_module_info(xmp, &info);
+    EXPECT_EQ(info.mod->smp, static_cast<int>(samples));
+    xmp_start_player(xmp, 44100, 0);
+    xmp_frame_info frame;
+    xmp_get_frame_info(xmp, &frame);
+    EXPECT_NEAR(frame.total_time / 1000.0, GetParam().seconds, 0.15);
+    xmp_end_player(xmp);
+    xmp_release_module(xmp);
+    xmp_free_context(xmp);
+}
+
 // FastTracker II's own layout, which DUMB reads leniently: version 1.04, the 276-byte header
 // and a restart position inside the order list.
 TEST_P(Module, HasAnXm104HeaderWithARestartInsideTheOrders) {
-    std::ifstream in(path_of(GetParam()), std::ios::binary);
-    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), {});
+    const std::vector<char> chars = bytes_of(GetParam());
+    const std::vector<unsigned char> b(chars.begin(), chars.end());
     ASSERT_GT(b.size(), 80u);
     auto u16 = [&](size_t at) { return b[at] | b[at + 1] << 8; };
     EXPECT_EQ(std::string(b.begin(), b.begin() + 17), "Extended Module: ");
