@@ -232,9 +232,9 @@ class SectionWriter {
         }
     }
 
-    // The nearest chord tone a third to a sixth under the tune that is not a semitone (or a
-    // major seventh) from it, chosen again whenever the tune or the chord moves, so it never
-    // rubs against the tune or the accompaniment.
+    // The nearest tone of the sounding chord (altered third included) a minor third to a major
+    // sixth under the tune, chosen again whenever the tune or the chord moves: it agrees with
+    // the accompaniment and never sits a semitone or a seventh from the tune.
     int harmony_note(int tune_note, const Chord &c) const {
         for (int below = 3; below <= 9; ++below) {
             const int h = tune_note - below;

@@ -12,6 +12,8 @@
 //            L fifth below, _ holds, . rests.
 //   arp      a one-bar figure over the chord: 1 3 5 root third fifth, 8 root an octave up.
 //   kick, snare, hat   one-bar grids of 16 steps; x hits, X hits hard.
+// The tune leans on the metre through the volume column, and a part a section leaves out is
+// released on its first row.
 #pragma once
 
 #include "instruments.h"
@@ -27,7 +29,7 @@ enum class Mode { Major, Minor, Dorian, Mixolydian };
 struct Section {
     std::string chords;
     std::string melody;   // "" for none
-    bool harmony = false; // double the tune a diatonic third below
+    bool harmony = false; // shadow the tune with the chord tone under it
     std::string bass;     // "" for none
     std::string arp;      // "" for none
     bool pad = true;
