@@ -80,7 +80,7 @@ TEST_P(Module, RunsForItsDesignedLengthBeforeLoopingOrEnding) {
     unload_duh(duh);
 }
 
-TEST_P(Module, PlaysAudiblyFromTheStartAndNeverClips) {
+TEST_P(Module, PlaysAudiblyFromTheStartWithoutDroppingOut) {
     DUH *duh = dumb_load_xm_quick(path_of(GetParam()).c_str());
     ASSERT_NE(duh, nullptr);
     std::vector<short> pcm = render(duh, GetParam().seconds);

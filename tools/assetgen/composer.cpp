@@ -192,7 +192,7 @@ class SectionWriter {
             v += kDownbeatAccent / 2;
         else if (row % kRowsPerBeat)
             v -= kOffbeatEase;
-        return std::min(v, 64);
+        return std::max(0, std::min(v, 64));
     }
 
     // The tune as MIDI notes, one per row: -1 where it rests, -2 before its first note when it
