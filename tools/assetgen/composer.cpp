@@ -21,6 +21,7 @@ enum Instrument {
 
 constexpr int kRowsPerBar = 16, kRowsPerBeat = 4;
 constexpr int kDownbeatAccent = 8, kOffbeatEase = 6; // volume-column steps
+constexpr int kHardHit = 10, kGhostHit = 24;
 
 [[noreturn]] void fail(const std::string &piece, const std::string &why) {
     std::fprintf(stderr, "pellmarsh_assetgen: %s: %s\n", piece.c_str(), why.c_str());
@@ -350,8 +351,9 @@ class SectionWriter {
             fail(p_.file, "drum grids have 16 steps: \"" + grid + "\"");
         for (int row = 0; row < rows_; ++row) {
             char ch = grid[static_cast<size_t>(row % kRowsPerBar)];
-            if (ch == 'x' || ch == 'X')
-                put_note(pat_, row, channel, 60, instrument, volume + (ch == 'X' ? 10 : 0));
+            int v = ch == 'x' ? volume : ch == 'X' ? volume + kHardHit : volume - kGhostHit;
+            if (ch == 'x' || ch == 'X' || ch == 'o')
+                put_note(pat_, row, channel, 60, instrument, std::max(0, std::min(v, 64)));
         }
     }
 

@@ -11,7 +11,7 @@
 //   bass     a one-bar figure repeated over the chords: R root, F fifth, O octave, T third,
 //            L fifth below, _ holds, . rests.
 //   arp      a one-bar figure over the chord: 1 3 5 root third fifth, 8 root an octave up.
-//   kick, snare, hat   one-bar grids of 16 steps; x hits, X hits hard.
+//   kick, snare, hat   one-bar grids of 16 steps; x hits, X hits hard, o is a ghost note.
 // The tune leans on the metre through the volume column, and a part a section leaves out is
 // released on its first row.
 #pragma once

@@ -134,6 +134,8 @@ Piece finish_jingle() {
 }
 
 const char *const kSixteenthHats = "xxxxxxxxxxxxxxxx";
+// Ghost notes after the backbeat, so a section that comes back does not repeat its drums.
+const char *const kGhostBackbeat = "....x..o....x.o.";
 const char *const kArp16 = "1358531813585318";
 
 // Title: D major, 120 bpm, a march. Intro, then A (D A Bm G) and B (G D G A), each twice.
@@ -162,8 +164,8 @@ Piece title() {
          true},
         {"1 5 6 4", a1, false, "R_R_F_R_", "", true, kick, kBackbeat, kEighthHats},
         {"1 5 6 4", a2, true, "R_R_F_R_", "1_5_8_5_", true, kick, kBackbeat, kEighthHats, true},
-        {"4 1 4 5", b1, false, "R_O_R_O_", "1_3_5_3_", true, kick, kBackbeat, kEighthHats},
-        {"4 1 4 5", b2, true, "R_O_R_O_", "1_5_8_5_", true, kick, kBackbeat, kEighthHats, true},
+        {"4 1 4 5", b1, false, "R_O_R_O_", "1_3_5_3_", true, kick, kGhostBackbeat, kEighthHats},
+        {"4 1 4 5", b2, true, "R_O_R_O_", "1_5_8_5_", true, kick, kBackbeat, kSixteenthHats, true},
     };
     return p;
 }
@@ -194,7 +196,7 @@ Piece select_stage() {
         {"1 7 4 1", a1, false, "R__R__F_", "", true, kick, kBackbeat, kOffHats, false, true},
         {"1 7 4 1", a2, true, "R__R__F_", "1_3_5_8_", true, kick, kBackbeat, kOffHats},
         {"6 4 7 1", b1, false, "R__R__O_", "1_3_5_8_", true, kick, kBackbeat, kEighthHats},
-        {"1 7 4 1", a3, false, "R__R__F_", "8_5_3_5_", true, kick, kBackbeat, kOffHats},
+        {"1 7 4 1", a3, false, "R__R__F_", "8_5_3_5_", true, kick, kGhostBackbeat, kOffHats},
         {"6 4 7 1", b2, true, "R__R__O_", "1_3_5_8_", true, kick, kBackbeat, kEighthHats, true},
     };
     return p;
@@ -225,7 +227,7 @@ Piece level1() {
          true},
         {"1 3 4 5", a1, false, "R_O_R_O_", "", true, kFour, kBackbeat, kOffHats},
         {"6 4 1 5", b1, false, "R_O_R_O_", "1_3_5_3_", true, kFour, kBackbeat, kEighthHats},
-        {"1 3 4 5", a2, true, "R_O_R_O_", "1_5_8_5_", true, kFour, kBackbeat, kOffHats},
+        {"1 3 4 5", a2, true, "R_O_R_O_", "1_5_8_5_", true, kFour, kGhostBackbeat, kOffHats},
         {"6 4 1 5", b2, true, "R_O_R_O_", "1_3_5_3_", true, kFour, kBackbeat, kEighthHats, true},
     };
     return p;
@@ -253,10 +255,11 @@ Piece level2() {
     const std::string b2 = "^3_^2^1_7__|6__7^1___|7_57_^2__|^1_______";
     const char *kick = "x..x......x.....";
     const char *snare = "....x..x....x...";
+    const char *kGhostSnare2 = "....x..x.o..x..o";
     p.sections = {
         {"1 4 7 4", a1, false, "R..RO.R.", "", true, kick, snare, kSixteenthHats, false, true},
         {"1 4 7 4", a2, true, "R..RO.R.", "1.5.8.5.", true, kick, snare, kSixteenthHats},
-        {"3 4 5 1", b1, false, "R..RO.R.", "1.3.5.8.", true, kick, snare, kSixteenthHats},
+        {"3 4 5 1", b1, false, "R..RO.R.", "1.3.5.8.", true, kick, kGhostSnare2, kSixteenthHats},
         {"3 4 5 1", b2, true, "R..RO.R.", kArp16, true, kick, snare, kSixteenthHats, true},
         {"1 4 7 4", "", false, "R..RO.R.", kArp16, true, kick, snare, kOffHats, true},
     };
@@ -321,7 +324,7 @@ Piece level4() {
         {"1 7 6 5M", "", false, "RRRRRRRR", kArp16, true, kFour, "", kOffHats, false, true},
         {"1 7 6 5M", a1, false, "RRRRRRRR", "", true, kFour, kBackbeat, kOffHats},
         {"1 7 6 5M", a2, true, "RRRRRRRR", kArp16, true, kFour, kBackbeat, kEighthHats},
-        {"6 3 4 5M", b1, false, "RORORORO", "1_3_5_8_", true, kFour, kBackbeat, kEighthHats},
+        {"6 3 4 5M", b1, false, "RORORORO", "1_3_5_8_", true, kFour, kGhostBackbeat, kEighthHats},
         {"6 3 4 5M", b2, true, "RORORORO", kArp16, true, kFour, kBackbeat, kSixteenthHats, true},
     };
     p.pad_vol = 40;
@@ -353,7 +356,7 @@ Piece level5() {
     p.sections = {
         {"1 7 4 1", a1, false, "R_RRO_R_", "", true, kick, kBackbeat, kEighthHats, false, true},
         {"1 7 4 1", a2, false, "R_RRO_R_", "1_5_8_5_", true, kick, kBackbeat, kEighthHats},
-        {"4 5 7 5M", b1, false, "R_RRO_R_", "1_3_5_3_", true, kick, kBackbeat, kEighthHats},
+        {"4 5 7 5M", b1, false, "R_RRO_R_", "1_3_5_3_", true, kick, kGhostBackbeat, kEighthHats},
         {"1 7 4 1", a3, true, "R_RRO_R_", kArp16, true, kick, kBackbeat, kSixteenthHats},
         {"4 5 7 5M", b2, true, "R_RRO_R_", kArp16, true, kick, kBackbeat, kSixteenthHats, true},
     };
@@ -386,8 +389,8 @@ Piece boss1() {
         {"1 6 7 5M", "", false, bassline, "", true, kick, kBackbeat, kSixteenthHats, false, true},
         {"1 6 7 5M", a1, false, bassline, "", true, kick, kBackbeat, kSixteenthHats},
         {"1 6 7 5M", a2, true, bassline, kArp16, true, kick, kBackbeat, kSixteenthHats, true},
-        {"4 1 4 5M", b1, false, bassline, "1_3_5_8_", true, kick, kBackbeat, kSixteenthHats},
-        {"4 1 4 5M", b2, true, bassline, kArp16, true, kick, kBackbeat, kSixteenthHats, true},
+        {"4 1 4 5M", b1, false, bassline, "1_3_5_8_", true, kick, kGhostBackbeat, kSixteenthHats},
+        {"4 1 4 5M", b2, true, bassline, kArp16, true, kick, kGhostBackbeat, kSixteenthHats, true},
         {"1 6 7 5M", "", false, bassline, kArp16, true, kFour, kBackbeat, kEighthHats, true, true},
     };
     return p;
@@ -421,8 +424,9 @@ Piece boss2() {
         {"1 7 6 7", a2, true, "ROROROLO", "1_5_8_5_", true, kick, kBackbeat, kEighthHats},
         {"4 5M 1 5M", b1, false, "ROROROLO", kArp16, true, kick, kBackbeat, kSixteenthHats},
         {"4 5M 1 5M", b2, true, "ROROROLO", kArp16, true, kick, kBackbeat, kSixteenthHats, true},
-        {"1 7 6 7", a3, true, "ROROROLO", kArp16, true, kick, kBackbeat, kEighthHats, false, true},
-        {"4 5M 1 5M", b3, true, "ROROROLO", "1_3_5_8_", true, kick, kBackbeat, kSixteenthHats,
+        {"1 7 6 7", a3, true, "ROROROLO", kArp16, true, kick, kGhostBackbeat, kEighthHats, false,
+         true},
+        {"4 5M 1 5M", b3, true, "ROROROLO", "1_3_5_8_", true, kick, kGhostBackbeat, kSixteenthHats,
          true},
     };
     return p;
@@ -453,8 +457,8 @@ Piece boss3() {
     p.sections = {
         {"1 b2 1 5M", "", false, bassline, "", true, kFour, "", kSixteenthHats, false, true},
         {"1 b2 1 5M", a1, false, bassline, "", true, kFour, kBackbeat, kSixteenthHats},
-        {"1 b2 1 5M", a2, true, bassline, kArp16, true, kFour, kBackbeat, kSixteenthHats},
-        {"6 4 6 5M", b1, false, bassline, "1_3_5_8_", true, kFour, kBackbeat, kSixteenthHats},
+        {"1 b2 1 5M", a2, true, bassline, kArp16, true, kFour, kGhostBackbeat, kSixteenthHats},
+        {"6 4 6 5M", b1, false, bassline, "1_3_5_8_", true, kFour, kBackbeat, kEighthHats},
         {"6 4 6 5M", b2, true, bassline, kArp16, true, kFour, kBackbeat, kSixteenthHats, true},
         {"1 b2 1 5M", a3, true, bassline, kArp16, true, kFour, kBackbeat, kEighthHats, true, true},
     };
@@ -488,7 +492,7 @@ Piece boss4() {
         {"1 b2 1 b2", a1, false, "RORORORO", "", true, kick, kBackbeat, kSixteenthHats, false,
          true},
         {"1 b2 1 b2", a2, true, "RORORORO", kArp16, true, kick, kBackbeat, kSixteenthHats},
-        {"6 7 1 5M", b1, false, "RRRRRRRR", "1_3_5_8_", true, kick, kBackbeat, kSixteenthHats},
+        {"6 7 1 5M", b1, false, "RRRRRRRR", "1_3_5_8_", true, kick, kGhostBackbeat, kSixteenthHats},
         {"6 7 1 5M", b2, true, "RRRRRRRR", kArp16, true, kick, kBackbeat, kSixteenthHats, true},
         {"1 b2 1 b2", "", false, "RORORORO", kArp16, true, kFour, kBackbeat, kEighthHats},
         {"1 b2 1 b2", a3, true, "RORORORO", kArp16, true, kick, kBackbeat, kSixteenthHats, true,
