@@ -206,6 +206,21 @@ TEST_P(Module, HasAnXm104HeaderWithARestartInsideTheOrders) {
     EXPECT_LT(restart, orders);
 }
 
+// No section repeats another's drums, and the tune changes whenever a section comes back.
+TEST_P(Module, EverySectionHasItsOwnDrumsAndTune) {
+    const xmscore::Score s = xmscore::read_score(path_of(GetParam()));
+    for (xmscore::Part part : {xmscore::Part::Drums, xmscore::Part::Tune}) {
+        const auto parts = xmscore::entry_parts(s, part);
+        for (size_t a = 0; a < parts.size(); ++a) {
+            if (parts[a].empty())
+                continue;
+            for (size_t b = a + 1; b < parts.size(); ++b)
+                EXPECT_NE(parts[a], parts[b]) << (part == xmscore::Part::Drums ? "drums" : "tune")
+                                              << " of order " << a << " and " << b;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllModules, Module, ::testing::ValuesIn(kModules),
                          [](const auto &info) { return std::string(info.param.name); });
 
@@ -227,21 +242,6 @@ TEST_P(HeardMost, TuneSwingsOffTheBeatWithAccents) {
     for (const xmscore::Note &n : xmscore::melody(s))
         volumes.insert(n.volume);
     EXPECT_GE(volumes.size(), 3u);
-}
-
-// No section repeats another's drums, and the tune changes whenever a section comes back.
-TEST_P(HeardMost, EverySectionHasItsOwnDrumsAndTune) {
-    const xmscore::Score s = score();
-    for (xmscore::Part part : {xmscore::Part::Drums, xmscore::Part::Tune}) {
-        const auto parts = xmscore::entry_parts(s, part);
-        for (size_t a = 0; a < parts.size(); ++a) {
-            if (parts[a].empty())
-                continue;
-            for (size_t b = a + 1; b < parts.size(); ++b)
-                EXPECT_NE(parts[a], parts[b]) << (part == xmscore::Part::Drums ? "drums" : "tune")
-                                              << " of order " << a << " and " << b;
-        }
-    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Themes, HeardMost, ::testing::ValuesIn(kHeardMost),
