@@ -15,10 +15,12 @@ for group in "${@:-build}"; do
     case $group in
     build) ;;
     # In-process tests; the real program on a private X display, driven and judged from grabs;
-    # captured sound measured against an offline copy of the mix (FFTW); the desktop entry; the
-    # package built as above and judged with lintian and hardening-check (devscripts).
-    test) packages+=("${package_packages[@]}" libgtest-dev libfftw3-dev xvfb xdotool imagemagick
-                     x11-utils sox libxtst-dev libx11-dev desktop-file-utils lintian devscripts) ;;
+    # captured sound measured against an offline copy of the mix (FFTW); the modules loaded by two
+    # other tracker players; the desktop entry; the package built as above and judged with lintian
+    # and hardening-check (devscripts).
+    test) packages+=("${package_packages[@]}" libgtest-dev libfftw3-dev libopenmpt-dev libxmp-dev
+                     xvfb xdotool imagemagick x11-utils sox libxtst-dev libx11-dev
+                     desktop-file-utils lintian devscripts) ;;
     bench) packages+=(libbenchmark-dev xvfb xdotool) ;;
     package) packages+=("${package_packages[@]}") ;;
     *) echo "install-deps: unknown group '$group' (build, test, bench, package)" >&2; exit 2 ;;

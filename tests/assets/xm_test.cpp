@@ -1,11 +1,18 @@
-// The music modules as the game plays them: DUMB, one channel at 4 kHz, volume 0.2.
+// The music modules as the game plays them: DUMB, one channel at 4 kHz, volume 0.2, and
+// Allegro's quality-0 mixer, which keeps the top 8 bits of each sample.
+#include "mix.h"
+#include "music_figures.h"
+
 #include <dumb.h>
 #include <gtest/gtest.h>
+#include <libopenmpt/libopenmpt.h>
+#include <xmp.h>
 
 #include <cmath>
 #include <cstdint>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -73,7 +80,7 @@ TEST_P(Module, RunsForItsDesignedLengthBeforeLoopingOrEnding) {
     unload_duh(duh);
 }
 
-TEST_P(Module, PlaysAudiblyFromTheStartAndNeverClips) {
+TEST_P(Module, PlaysAudiblyFromTheStartWithoutDroppingOut) {
     DUH *duh = dumb_load_xm_quick(path_of(GetParam()).c_str());
     ASSERT_NE(duh, nullptr);
     std::vector<short> pcm = render(duh, GetParam().seconds);
@@ -83,11 +90,52 @@ TEST_P(Module, PlaysAudiblyFromTheStartAndNeverClips) {
     // No second of the piece drops out.
     for (double t = 0; t + 1 <= GetParam().seconds; t += 1)
         EXPECT_GT(rms(pcm, t, t + 1), 300.0) << "quiet at " << t << " s";
-    short peak = 0;
-    for (short s : pcm)
-        peak = std::max<short>(peak, static_cast<short>(std::abs(s)));
-    EXPECT_LT(peak, 32767);
-    EXPECT_GT(peak, 3000);
+}
+
+// Loud enough to use about half of the mixer's 8 bits rather than a sixth, which left the music
+// grainy and quiet parts under the floor; not so loud that the effects, whose level is fixed,
+// drown in it.
+TEST_P(Module, PeaksBetweenTenAndSixDecibelsUnderFullScaleWithoutClipping) {
+    const mix::Pcm pcm = mix::render_module(path_of(GetParam()), GetParam().seconds);
+    ASSERT_FALSE(pcm.samples.empty());
+    EXPECT_GE(mix::peak_dbfs(pcm), -10.0);
+    EXPECT_LE(mix::peak_dbfs(pcm), -6.0);
+    EXPECT_EQ(mix::clipped_samples(pcm), 0);
+}
+
+// Played through the mixer's whole-step resampling to 44.1 kHz, the music still keeps its
+// energy in the band the 4 kHz render can hold.
+TEST_P(Module, KeepsItsEnergyBelowTwoKilohertzThroughTheMixer) {
+    const mix::Pcm pcm = mix::render_module(path_of(GetParam()), GetParam().seconds);
+    const double seconds = pcm.seconds();
+    const std::vector<double> heard = mix::mono(mix::render_mix({mix::music(pcm)}, seconds));
+    EXPECT_GE(mix::band_fraction(heard, 0.0, seconds, 0.0, 2000.0), 0.85);
+}
+
+// Every tone of the tune and its harmony carries overtones up to the band the game plays, so
+// no note is a bare sine, and none above it, which 4 kHz playback would fold back as noise.
+TEST_P(Module, EveryLeadNoteHasOvertonesAndNoneAboveTwoKilohertz) {
+    const xmscore::Score s = xmscore::read_score(path_of(GetParam()));
+    const int lead = s.instrument_named("lead");
+    ASSERT_GT(lead, 0);
+    int notes = 0;
+    for (const xmscore::Note &n : s.notes) {
+        if (n.instrument != lead)
+            continue;
+        ++notes;
+        const xmscore::Partials p = xmscore::partials(s, n);
+        EXPECT_GE(p.below, 1) << "bare sine: note " << n.xm_note << " at row " << n.start;
+        EXPECT_EQ(p.above, 0) << "folds back: note " << n.xm_note << " at row " << n.start;
+    }
+    EXPECT_GT(notes, 0);
+}
+
+// The harmony follows the chords, and a part that stops is released where it stops.
+TEST_P(Module, HarmonyNeverRubsASemitoneAgainstAnotherVoiceAndNothingDrones) {
+    const xmscore::Score s = xmscore::read_score(path_of(GetParam()));
+    EXPECT_FALSE(xmscore::harmony(s).empty());
+    EXPECT_EQ(xmscore::harmony_clashes(s), 0);
+    EXPECT_EQ(xmscore::drones(s), 0);
 }
 
 // The themes go round without a gap; the jingle dies away and stays silent.
@@ -106,11 +154,47 @@ TEST_P(Module, LoopsWithoutAGapOrEndsInSilence) {
     }
 }
 
+std::vector<char> bytes_of(const ModuleDesign &d) {
+    std::ifstream in(path_of(d), std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// DUMB reads leniently; two other players must agree on the length and on every sample, so
+// the files stay good XM for anyone who opens them.
+TEST_P(Module, LoadsWholeInTwoOtherTrackerPlayers) {
+    const std::vector<char> b = bytes_of(GetParam());
+    const xmscore::Score s = xmscore::read_score(path_of(GetParam()));
+    size_t samples = 0;
+    for (const xmscore::Instrument &in : s.instruments)
+        samples += in.samples.size();
+    ASSERT_GT(samples, 0u);
+
+    openmpt_module *mpt = openmpt_module_create_from_memory2(
+        b.data(), b.size(), nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(mpt, nullptr);
+    EXPECT_NEAR(openmpt_module_get_duration_seconds(mpt), GetParam().seconds, 0.15);
+    EXPECT_EQ(openmpt_module_get_num_samples(mpt), static_cast<int>(samples));
+    openmpt_module_destroy(mpt);
+
+    xmp_context xmp = xmp_create_context();
+    ASSERT_EQ(xmp_load_module_from_memory(xmp, b.data(), static_cast<long>(b.size())), 0);
+    xmp_module_info info;
+    xmp_get_module_info(xmp, &info);
+    EXPECT_EQ(info.mod->smp, static_cast<int>(samples));
+    xmp_start_player(xmp, 44100, 0);
+    xmp_frame_info frame;
+    xmp_get_frame_info(xmp, &frame);
+    EXPECT_NEAR(frame.total_time / 1000.0, GetParam().seconds, 0.15);
+    xmp_end_player(xmp);
+    xmp_release_module(xmp);
+    xmp_free_context(xmp);
+}
+
 // FastTracker II's own layout, which DUMB reads leniently: version 1.04, the 276-byte header
 // and a restart position inside the order list.
 TEST_P(Module, HasAnXm104HeaderWithARestartInsideTheOrders) {
-    std::ifstream in(path_of(GetParam()), std::ios::binary);
-    std::vector<unsigned char> b((std::istreambuf_iterator<char>(in)), {});
+    const std::vector<char> chars = bytes_of(GetParam());
+    const std::vector<unsigned char> b(chars.begin(), chars.end());
     ASSERT_GT(b.size(), 80u);
     auto u16 = [&](size_t at) { return b[at] | b[at + 1] << 8; };
     EXPECT_EQ(std::string(b.begin(), b.begin() + 17), "Extended Module: ");
@@ -122,7 +206,75 @@ TEST_P(Module, HasAnXm104HeaderWithARestartInsideTheOrders) {
     EXPECT_LT(restart, orders);
 }
 
+// No section repeats another's drums, and the tune changes whenever a section comes back.
+TEST_P(Module, EverySectionHasItsOwnDrumsAndTune) {
+    const xmscore::Score s = xmscore::read_score(path_of(GetParam()));
+    for (xmscore::Part part : {xmscore::Part::Drums, xmscore::Part::Tune}) {
+        const auto parts = xmscore::entry_parts(s, part);
+        for (size_t a = 0; a < parts.size(); ++a) {
+            if (parts[a].empty())
+                continue;
+            for (size_t b = a + 1; b < parts.size(); ++b)
+                EXPECT_NE(parts[a], parts[b]) << (part == xmscore::Part::Drums ? "drums" : "tune")
+                                              << " of order " << a << " and " << b;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(AllModules, Module, ::testing::ValuesIn(kModules),
                          [](const auto &info) { return std::string(info.param.name); });
 
+// The two pieces players hear most: the title menu's and the match's.
+const char *const kHeardMost[] = {"KESTREMcalm", "KESTREMstory"};
+
+class HeardMost : public ::testing::TestWithParam<const char *> {
+  protected:
+    xmscore::Score score() const {
+        return xmscore::read_score(std::string(PELLMARSH_SOURCE_DIR) + "/xm/" + GetParam() + ".xm");
+    }
+};
+
+// Pickups and syncopation rather than a note on every quarter, accents in the volume column.
+TEST_P(HeardMost, TuneSwingsOffTheBeatWithAccents) {
+    const xmscore::Score s = score();
+    EXPECT_GE(xmscore::offbeat_share(s), 0.2);
+    std::set<int> volumes;
+    for (const xmscore::Note &n : xmscore::melody(s))
+        volumes.insert(n.volume);
+    EXPECT_GE(volumes.size(), 3u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Themes, HeardMost, ::testing::ValuesIn(kHeardMost),
+                         [](const auto &info) { return std::string(info.param); });
+
+// The menu restarts calm on every visit, so its tune has to be there from the first bar.
+TEST(Calm, TuneEntersWithinTheFirstBar) {
+    const xmscore::Score s =
+        xmscore::read_score(std::string(PELLMARSH_SOURCE_DIR) + "/xm/KESTREMcalm.xm");
+    const std::vector<xmscore::Note> tune = xmscore::melody(s);
+    ASSERT_FALSE(tune.empty());
+    EXPECT_LT(tune.front().start * s.row_seconds(), 60.0 * 4 / s.bpm);
+}
+
 } // namespace
+
+// The menu's cursor and confirm sounds play at a fixed level over calm, so calm's loudness
+// leaves them room: over the music in the same window, wherever in calm they fall.
+TEST(Calm, MenuSoundsStandOutOverItWhereverTheyFall) {
+    const std::string root = PELLMARSH_SOURCE_DIR;
+    const double loop = 48.0;
+    const mix::Pcm calm = mix::render_module(root + "/xm/KESTREMcalm.xm", loop + 1.0);
+    ASSERT_FALSE(calm.samples.empty());
+    const std::vector<double> music = mix::mono(mix::render_mix({mix::music(calm)}, loop));
+    for (const char *name : {"blip", "select"}) {
+        const mix::Pcm pcm = mix::load_wav(root + "/wav/" + name + ".wav");
+        ASSERT_FALSE(pcm.samples.empty()) << name;
+        const double played = pcm.seconds();
+        const std::vector<double> sound =
+            mix::mono(mix::render_mix({mix::effect(pcm, 1000)}, played));
+        const double level = mix::level_dba(sound, 0.0, played);
+        for (double t = 0.0; t + played < loop; t += 0.25)
+            EXPECT_GE(level - mix::level_dba(music, t, t + played), 3.0)
+                << name << " at " << t << " s";
+    }
+}

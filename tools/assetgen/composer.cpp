@@ -19,7 +19,9 @@ enum Instrument {
     kCymbalIns
 };
 
-constexpr int kRowsPerBar = 16;
+constexpr int kRowsPerBar = 16, kRowsPerBeat = 4;
+constexpr int kDownbeatAccent = 8, kOffbeatEase = 6; // volume-column steps
+constexpr int kHardHit = 10, kGhostHit = 24;
 
 [[noreturn]] void fail(const std::string &piece, const std::string &why) {
     std::fprintf(stderr, "pellmarsh_assetgen: %s: %s\n", piece.c_str(), why.c_str());
@@ -146,10 +148,14 @@ class SectionWriter {
     }
 
     XmPattern write() {
+        release_unused();
         if (!s_.melody.empty()) {
-            line(kLead, 0, p_.lead_vol);
+            steps_ = parse_line(p_, s_.melody);
+            if (steps_.empty() || rows_ % static_cast<int>(steps_.size()))
+                fail(p_.file, "melody steps must divide the bars evenly: \"" + s_.melody + "\"");
+            melody();
             if (s_.harmony)
-                line(kHarmony, -2, p_.harmony_vol);
+                harmony();
         }
         if (!s_.bass.empty())
             figure(s_.bass, kBass, kBassIns, p_.bass_vol, p_.bass_low);
@@ -177,24 +183,101 @@ class SectionWriter {
     }
     int tonic_of(const Chord &c) const { return p_.tonic + c.root; }
 
-    // The tune, or (shift -2) its shadow a diatonic third lower.
-    void line(int channel, int shift, int volume) {
-        std::vector<Step> steps = parse_line(p_, s_.melody);
-        if (steps.empty() || rows_ % static_cast<int>(steps.size()))
-            fail(p_.file, "melody steps must divide the bars evenly: \"" + s_.melody + "\"");
+    // Louder on the downbeat, a little on the half bar, softer between the beats: the tune
+    // leans on the metre instead of marching at one level.
+    static int accented(int volume, int row) {
+        int v = volume;
+        if (row % kRowsPerBar == 0)
+            v += kDownbeatAccent;
+        else if (row % (kRowsPerBar / 2) == 0)
+            v += kDownbeatAccent / 2;
+        else if (row % kRowsPerBeat)
+            v -= kOffbeatEase;
+        return std::max(0, std::min(v, 64));
+    }
+
+    // The tune as MIDI notes, one per row: -1 where it rests, -2 before its first note when it
+    // starts by holding on from the previous section.
+    std::vector<int> tune() const {
+        const std::vector<Step> &steps = steps_;
         const int per = rows_ / static_cast<int>(steps.size());
         const int *scale = scale_of(p_.mode);
-        for (size_t i = 0; i < steps.size(); ++i) {
-            const int row = static_cast<int>(i) * per;
-            if (steps[i].kind == Step::Note) {
-                int acc = shift ? 0 : steps[i].accidental;
-                put_note(pat_, row, channel,
-                         p_.tonic + step_semitones(scale, steps[i].degree + shift) + acc, kLeadIns,
-                         volume);
-            } else if (steps[i].kind == Step::Rest) {
-                put_off(pat_, row, channel);
+        std::vector<int> midi(static_cast<size_t>(rows_), -2);
+        int sounding = -2;
+        for (int row = 0; row < rows_; ++row) {
+            if (row % per == 0) {
+                const Step &st = steps[static_cast<size_t>(row / per)];
+                if (st.kind == Step::Note)
+                    sounding = p_.tonic + step_semitones(scale, st.degree) + st.accidental;
+                else if (st.kind == Step::Rest)
+                    sounding = -1;
             }
+            midi[static_cast<size_t>(row)] = sounding;
         }
+        return midi;
+    }
+
+    bool starts_note(int row) const {
+        const int per = rows_ / static_cast<int>(steps_.size());
+        return row % per == 0 && steps_[static_cast<size_t>(row / per)].kind == Step::Note;
+    }
+
+    void melody() {
+        const std::vector<int> midi = tune();
+        for (int row = 0; row < rows_; ++row) {
+            const int m = midi[static_cast<size_t>(row)];
+            if (starts_note(row))
+                put_note(pat_, row, kLead, m, kLeadIns, accented(p_.lead_vol, row));
+            else if (m == -1 && (row == 0 || midi[static_cast<size_t>(row - 1)] != -1))
+                put_off(pat_, row, kLead);
+        }
+    }
+
+    // The nearest tone of the sounding chord (altered third included) a minor third to a major
+    // sixth under the tune, chosen again whenever the tune or the chord moves: it agrees with
+    // the accompaniment and never sits a semitone or a seventh from the tune.
+    int harmony_note(int tune_note, const Chord &c) const {
+        for (int below = 3; below <= 9; ++below) {
+            const int h = tune_note - below;
+            const int from_root = ((h - tonic_of(c)) % 12 + 12) % 12;
+            if (from_root == 0 || from_root == c.third || from_root == c.fifth)
+                return h;
+        }
+        return -1;
+    }
+
+    void harmony() {
+        const std::vector<int> midi = tune();
+        int held = -1;
+        for (int row = 0; row < rows_; ++row) {
+            const int m = midi[static_cast<size_t>(row)];
+            const bool chord_moves = row == 0 || &chord_at(row) != &chord_at(row - 1);
+            if (!starts_note(row) && !chord_moves)
+                continue;
+            const int h = m >= 0 ? harmony_note(m, chord_at(row)) : -1;
+            if (h < 0) {
+                if (held != -1 || row == 0)
+                    put_off(pat_, row, kHarmony);
+            } else if (h != held || starts_note(row)) {
+                put_note(pat_, row, kHarmony, h, kLeadIns, accented(p_.harmony_vol, row));
+            }
+            held = h;
+        }
+    }
+
+    // A voice this section leaves out is released on its first row, so nothing the previous
+    // section played drones on through it.
+    void release_unused() {
+        const bool used[kKick] = {!s_.melody.empty(),
+                                  !s_.melody.empty() && s_.harmony,
+                                  !s_.arp.empty(),
+                                  !s_.bass.empty(),
+                                  s_.pad,
+                                  s_.pad,
+                                  s_.pad};
+        for (int ch = kLead; ch < kKick; ++ch)
+            if (!used[ch])
+                put_off(pat_, 0, ch);
     }
 
     void figure(const std::string &text, int channel, int instrument, int volume, int low) {
@@ -245,7 +328,7 @@ class SectionWriter {
 
     // Close-voiced triads that stay in one octave, so chord changes move by small steps.
     void pad() {
-        const int low = p_.tonic - 9;
+        const int low = p_.tonic - 9 + 12 * p_.pad_octave;
         int held[3] = {-1, -1, -1};
         const int per = rows_ / static_cast<int>(chords_.size());
         for (int row = 0; row < rows_; row += per) {
@@ -268,8 +351,9 @@ class SectionWriter {
             fail(p_.file, "drum grids have 16 steps: \"" + grid + "\"");
         for (int row = 0; row < rows_; ++row) {
             char ch = grid[static_cast<size_t>(row % kRowsPerBar)];
-            if (ch == 'x' || ch == 'X')
-                put_note(pat_, row, channel, 60, instrument, volume + (ch == 'X' ? 10 : 0));
+            int v = ch == 'x' ? volume : ch == 'X' ? volume + kHardHit : volume - kGhostHit;
+            if (ch == 'x' || ch == 'X' || ch == 'o')
+                put_note(pat_, row, channel, 60, instrument, std::max(0, std::min(v, 64)));
         }
     }
 
@@ -278,6 +362,7 @@ class SectionWriter {
     int rows_;
     XmPattern pat_;
     std::vector<Chord> chords_;
+    std::vector<Step> steps_; // the tune's steps, when the section has one
 };
 
 } // namespace

@@ -11,7 +11,9 @@
 //   bass     a one-bar figure repeated over the chords: R root, F fifth, O octave, T third,
 //            L fifth below, _ holds, . rests.
 //   arp      a one-bar figure over the chord: 1 3 5 root third fifth, 8 root an octave up.
-//   kick, snare, hat   one-bar grids of 16 steps; x hits, X hits hard.
+//   kick, snare, hat   one-bar grids of 16 steps; x hits, X hits hard, o is a ghost note.
+// The tune leans on the metre through the volume column, and a part a section leaves out is
+// released on its first row.
 #pragma once
 
 #include "instruments.h"
@@ -27,7 +29,7 @@ enum class Mode { Major, Minor, Dorian, Mixolydian };
 struct Section {
     std::string chords;
     std::string melody;   // "" for none
-    bool harmony = false; // double the tune a diatonic third below
+    bool harmony = false; // shadow the tune with the chord tone under it
     std::string bass;     // "" for none
     std::string arp;      // "" for none
     bool pad = true;
@@ -49,9 +51,13 @@ struct Piece {
     std::vector<int> order; // indices into sections
     int restart;            // order position to loop back to
     bool ends = false;      // stop after the last row instead of looping
-    // Volume-column levels (0..64) of each part.
-    int lead_vol = 40, harmony_vol = 24, arp_vol = 22, bass_vol = 46, pad_vol = 16;
-    int kick_vol = 54, snare_vol = 42, hat_vol = 20;
+    // Volume-column levels (0..64) of each part. The game renders at a fixed, low gain, so the
+    // parts sit near the top of the column and the balance comes from what is left out; a
+    // piece's peak (DUMB at 4 kHz, volume 0.2) belongs near -9 dBFS, where it uses half of the
+    // mixer's 8 bits and still leaves the effects room.
+    int lead_vol = 58, harmony_vol = 48, arp_vol = 48, bass_vol = 64, pad_vol = 32;
+    int kick_vol = 64, snare_vol = 64, hat_vol = 44;
+    int pad_octave = 0; // -1: the pad an octave lower, where it fills more than it is heard
 };
 
 XmModule compose(const Piece &p);

@@ -9,13 +9,14 @@ namespace {
 
 constexpr int kCycle = 64;
 constexpr double kBandTop = 1900.0;
+constexpr int kMaxSamples = 16; // an XM instrument holds at most this many
 
 double harmonic(Wave w, int k) {
     switch (w) {
     case Wave::Saw:
         return 1.0 / k;
     case Wave::Square:
-        return k % 2 ? 1.0 / k : 0.0;
+        return k % 2 ? 1.0 / k : 0.25 / k;
     case Wave::Pulse:
         return sine(k / 8.0) / k;
     case Wave::Soft:
@@ -43,9 +44,10 @@ std::vector<int16_t> cycle(Wave w, int harmonics) {
             v[i] += harmonic(w, k) * sine(static_cast<double>(k * i) / kCycle);
         top = std::fabs(v[i]) > top ? std::fabs(v[i]) : top;
     }
+    // Full scale: the volume column can only turn a sample down, and the game's gain is low.
     std::vector<int16_t> out(kCycle);
     for (int i = 0; i < kCycle; ++i)
-        out[i] = quantise(0.9 * v[i] / top);
+        out[i] = quantise(v[i] / top);
     return out;
 }
 
@@ -60,13 +62,16 @@ XmInstrument tone_instrument(const std::string &name, const ToneDesign &d, int l
     in.vibrato_sweep = d.vibrato_sweep;
     in.vibrato_depth = d.vibrato_depth;
     in.vibrato_rate = d.vibrato_rate;
-    const int first_octave = (lowest - 1) / 12, last_octave = (highest - 1) / 12;
-    for (int octave = first_octave; octave <= last_octave; ++octave) {
-        int top_note = octave * 12 + 12;
+    // As few notes to a sample as the format's sixteen samples allow: each sample's band is
+    // set by its top note, so the fewer notes it spans, the less its lower notes lose.
+    const int span = highest - lowest + 1;
+    const int per_sample = (span + kMaxSamples - 1) / kMaxSamples;
+    for (int bottom = lowest; bottom <= highest; bottom += per_sample) {
+        const int top_note = bottom + per_sample - 1;
         int harmonics = static_cast<int>(kBandTop / xm_note_hz(top_note));
         harmonics = harmonics < 1 ? 1 : (harmonics > kCycle / 2 - 1 ? kCycle / 2 - 1 : harmonics);
         XmSample s;
-        s.name = name + " o" + std::to_string(octave);
+        s.name = name + " " + std::to_string(bottom);
         s.data = cycle(d.wave, harmonics);
         s.loop_start = 0;
         s.loop_length = kCycle;
@@ -76,14 +81,15 @@ XmInstrument tone_instrument(const std::string &name, const ToneDesign &d, int l
         s.finetune = 2;
         const int index = static_cast<int>(in.samples.size());
         in.samples.push_back(s);
-        for (int n = 0; n < 12; ++n)
-            in.note_to_sample[octave * 12 + n] = static_cast<uint8_t>(index);
+        for (int n = bottom; n <= top_note && n <= 96; ++n)
+            in.note_to_sample[n - 1] = static_cast<uint8_t>(index);
     }
-    // Notes outside the planned range use the nearest octave's sample.
-    for (int n = 0; n < first_octave * 12; ++n)
-        in.note_to_sample[n] = 0;
-    for (int n = (last_octave + 1) * 12; n < 96; ++n)
-        in.note_to_sample[n] = static_cast<uint8_t>(in.samples.size() - 1);
+    // Notes outside the planned range use the nearest sample.
+    for (int n = 1; n < lowest; ++n)
+        in.note_to_sample[n - 1] = 0;
+    const int past = lowest + static_cast<int>(in.samples.size()) * per_sample;
+    for (int n = past; n <= 96; ++n)
+        in.note_to_sample[n - 1] = static_cast<uint8_t>(in.samples.size() - 1);
     return in;
 }
 
@@ -136,7 +142,7 @@ XmInstrument drum_instrument(const std::string &name, Drum d, uint32_t seed) {
             g = static_cast<double>(i) / fade_in;
         if (n - 1 - i < fade_out)
             g = static_cast<double>(n - 1 - i) / fade_out;
-        s.data[i] = quantise(0.9 * v[i] / top * g);
+        s.data[i] = quantise(v[i] / top * g);
     }
     XmInstrument in;
     in.name = name;
@@ -145,16 +151,16 @@ XmInstrument drum_instrument(const std::string &name, Drum d, uint32_t seed) {
 }
 
 XmEnvelope lead_envelope() {
-    return {{{0, 0}, {2, 64}, {8, 52}, {24, 46}, {34, 0}}, 3};
+    return {{{0, 0}, {2, 64}, {8, 62}, {24, 60}, {34, 0}}, 3};
 }
 XmEnvelope pluck_envelope() {
     return {{{0, 64}, {3, 44}, {12, 22}, {30, 0}}, -1};
 }
 XmEnvelope bass_envelope() {
-    return {{{0, 0}, {1, 64}, {6, 54}, {20, 48}, {26, 0}}, 3};
+    return {{{0, 0}, {1, 64}, {6, 62}, {20, 60}, {26, 0}}, 3};
 }
 XmEnvelope pad_envelope() {
-    return {{{0, 0}, {20, 44}, {40, 52}, {70, 0}}, 2};
+    return {{{0, 0}, {20, 54}, {40, 64}, {70, 0}}, 2};
 }
 
 } // namespace assetgen

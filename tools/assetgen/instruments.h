@@ -9,7 +9,8 @@ namespace assetgen {
 
 enum class Wave {
     Saw,    // every harmonic at 1/k: brassy lead, buzzing bass
-    Square, // odd harmonics at 1/k: hollow, reedy
+    Square, // odd harmonics at 1/k, a trace of the even ones: hollow, reedy, and still more
+            // than a sine where only the second harmonic fits under the band
     Pulse,  // 25% pulse: nasal, cuts through the mix
     Soft,   // every harmonic at 1/k^2: mellow, flute-like
     Organ,  // a few drawbar partials
@@ -23,9 +24,9 @@ struct ToneDesign {
     uint8_t vibrato_sweep, vibrato_depth, vibrato_rate;
 };
 
-// A looped single-cycle instrument with one sample per octave between the lowest and highest
-// notes it plays (XM note numbers): each octave gets as many harmonics as fit under 1.9 kHz at
-// its top note, so low notes stay rich and high notes stay clean.
+// A looped single-cycle instrument with a sample for every note, or every few notes, between
+// the lowest and highest notes it plays (XM note numbers): each sample gets as many harmonics
+// as fit under 1.9 kHz at its top note, so every note keeps its overtones and none folds back.
 XmInstrument tone_instrument(const std::string &name, const ToneDesign &d, int lowest, int highest);
 
 enum class Drum { Kick, Snare, Hat, Cymbal };

@@ -1,6 +1,7 @@
 // The game's soundtrack. Every piece is written for the way the game plays it: one channel at
 // 4 kHz, so bass and middle carry everything, tunes sit between G3 and C6, and the hats are
-// dull noise rather than sizzle.
+// dull noise rather than sizzle. Tunes take eighth-note pickups and syncopations, and a section
+// that comes back comes back with its tune changed.
 #include "soundtrack.h"
 
 #include "composer.h"
@@ -26,7 +27,8 @@ const char *const kBackbeat = "....x.......x...";
 const char *const kEighthHats = "x.x.x.x.x.x.x.x.";
 const char *const kOffHats = "..x...x...x...x.";
 
-// Title menu: F major, 80 bpm, intro then A B A' looping from A; soft pulse, no snare.
+// Title menu: F major, 80 bpm, the tune from the first beat (the menu restarts it on every
+// visit), then A' B A'' looping from A'; soft pulse, no snare.
 Piece calm() {
     Piece p{"KESTREMcalm",
             "Kestrem - Calm",
@@ -42,26 +44,32 @@ Piece calm() {
             {},
             {0, 1, 2, 3},
             1};
-    const std::string a = "3__21_v5_|6___5_4_|4_3_2_1_|2_______";
-    const std::string b = "4_5_6___|^1___6_5_|2_4_6_5_|5___3_2_";
+    const std::string a1 = "3__21_v5_|v6__v71_3_|4_321_v6_|v7__12___";
+    const std::string a2 = "1_35_31_|6_5_3__2|4__34_6_|5__32__.";
+    const std::string b = "4_56___5|^1__65_3_|2_4_6_54|5__43_2_";
+    const std::string a3 = "3__21_35|6__56_^1_|^1_64__32|1__2v7___";
     p.sections = {
-        {"1 6 4 5", "", false, "R_______", "1_5_8_5_", true, "x...............", "", "", false,
-         false},
-        {"1 6 4 5", a, false, "R___F___", "1_5_8_5_", true, "x.......x.......", "",
+        {"1 6 4 5", a1, false, "R_______", "1_5_8_5_", true, "x...............", "",
          "....x.......x..."},
-        {"4 1 2 5", b, true, "R___F___", "1_3_5_3_", true, "x.......x.......", "",
-         "....x.......x..."},
-        {"1 6 4 5", a, true, "R___F___", "1_5_8_5_", true, "x.......x.......", "",
+        {"1 6 4 5", a2, false, "R___F___", "1_5_8_5_", true, "x.......x.......", "",
          "..x...x...x...x."},
+        {"4 1 2 5", b, true, "R___F___", "1_3_5_3_", true, "x.......x..x....", "",
+         "X.x.x.x.X.x.x.x."},
+        {"1 6 4 5", a3, true, "R___F__F", "1_5_8_5_", true, "x.......x...x...", "",
+         "..x...x...x.x.X."},
     };
-    p.lead_vol = 36;
-    p.pad_vol = 20;
-    p.hat_vol = 14;
-    p.kick_vol = 40;
+    p.lead_vol = 46;
+    p.harmony_vol = 32;
+    p.pad_vol = 60;
+    p.arp_vol = 26;
+    p.hat_vol = 22;
+    p.kick_vol = 64;
+    p.pad_octave = -1;
     return p;
 }
 
-// Instructions, match and scores: E minor, 150 bpm, four on the floor, a galloping bass.
+// Instructions, match and scores: E minor, 150 bpm, four on the floor, a galloping bass. The
+// tune calls with a syncopated phrase and answers; every return of a section changes it.
 Piece story() {
     Piece p{"KESTREMstory",
             "Kestrem - Story",
@@ -77,19 +85,25 @@ Piece story() {
             {},
             {0, 1, 2, 3, 4, 5, 6},
             1};
-    const std::string a = "5_5_^1_7_|6_5_3___|5_5_^1_^2_|^3___^2_7_";
-    const std::string b = "^1___7_6_|5___3___|6_5_6_^1_|^2___#7___";
+    const std::string a1 = "5_5^1_7_5|6_5_3___|5_5^1_^2__|^3__^2_7__";
+    const std::string a2 = "5_5^1_7_5|6_5_3_45|5_5^1_^2__|^3_^2^1_7__";
+    const std::string a3 = "^1_7^1_5_3|4_3_1__5|5_5^1_^2^3_|^3__^2_7_.";
+    const std::string b1 = "^1__76_4_|5__3_1_.|6_56_^1__|^2__#7____";
+    const std::string b2 = "^1_7^1_6_4|5___3_1_|6_56_^1^2_|^2__#7_^2__";
     p.sections = {
-        {"1 6 3 7", "", false, "RORORORO", "", true, kFour, kBackbeat, kEighthHats, true},
-        {"1 6 3 7", a, false, "RORORORO", "", true, kFour, kBackbeat, kEighthHats, false, true},
-        {"1 6 3 7", a, true, "RORORORO", "1358531813585318", true, kFour, kBackbeat, kEighthHats,
+        {"1 6 3 7", "", false, "RORORORO", "", true, kFour, "", kEighthHats, true},
+        {"1 6 3 7", a1, false, "RORORORO", "", true, kFour, kBackbeat, "X.x.X.x.X.x.X.x.", false,
          true},
-        {"4 1 6 5M", b, false, "RRRORRRO", "1_3_5_8_", true, kFour, kBackbeat, kEighthHats},
-        {"4 1 6 5M", b, true, "RRRORRRO", "1358531813585318", true, kFour, kBackbeat, kEighthHats,
-         true},
-        {"6 7 1 1", "", false, "RORORORO", "1358531813585318", true, kFour, kBackbeat,
-         "xxxxxxxxxxxxxxxx", false, true},
-        {"1 6 3 7", a, true, "RORORORO", "1_5_8_5_", true, kFour, kBackbeat, kEighthHats, true},
+        {"1 6 3 7", a2, true, "RORORORO", "1358531813585318", true, "x...x...x...x.x.",
+         "....x.......x..x", "X.x.X.xxX.x.X.x.", true},
+        {"4 1 6 5M", b1, false, "RRRORRRO", "1_3_5_8_", true, "x..x..x.x...x...", kBackbeat,
+         "x.X.x.X.x.X.x.X."},
+        {"4 1 6 5M", b2, true, "RRRORRRO", "1358531813585318", true, "x..x..x.x..x..x.",
+         "....x..x....x...", "XxxxXxxxXxxxXxxx", true},
+        {"6 7 1 1", "", false, "RORORORO", "1358531813585318", true, "x.......x.......",
+         "........x.......", "xxxxxxxxxxxxxxxx", false, true},
+        {"1 6 3 7", a3, true, "RORORORO", "1_5_8_5_", true, kFour, "....x.......x.x.",
+         "X.xxX.x.X.xxX.x.", true},
     };
     return p;
 }
@@ -113,10 +127,15 @@ Piece finish_jingle() {
             true};
     p.sections = {{"1 1 4 5 1 1", "1_3_5_^1_|^1_6_^2_7_|^1_______", true, "R_R_O_R_", "", true,
                    kFour, "", kOffHats, false, true, 3}};
+    p.pad_vol = 56;
+    p.harmony_vol = 56;
+    p.lead_vol = 58;
     return p;
 }
 
 const char *const kSixteenthHats = "xxxxxxxxxxxxxxxx";
+// Ghost notes after the backbeat, so a section that comes back does not repeat its drums.
+const char *const kGhostBackbeat = "....x..o....x.o.";
 const char *const kArp16 = "1358531813585318";
 
 // Title: D major, 120 bpm, a march. Intro, then A (D A Bm G) and B (G D G A), each twice.
@@ -135,16 +154,18 @@ Piece title() {
             {},
             {0, 1, 2, 3, 4},
             1};
-    const std::string a = "1_3_5___|5_4_3_2_|3_2_1_v6_|2___1___";
-    const std::string b = "4_5_6_5_|3___1___|6_5_4_6_|5_______";
+    const std::string a1 = "1_3_5__5|5_4_3_2_|3_2_1_v6_|2__31___";
+    const std::string a2 = "1_35___5|5_4_32_1|3_2_1_v6v7|2__31___";
+    const std::string b1 = "4_5_6_5_|3__21___|6_5_4_6_|5___.__5";
+    const std::string b2 = "4_56_5_4|3__21___|6_54_6_5|5_______";
     const char *kick = "x.....x.x.......";
     p.sections = {
         {"1 5 6 4", "", false, "R_R_F_R_", "1_5_8_5_", true, kick, kBackbeat, kEighthHats, false,
          true},
-        {"1 5 6 4", a, false, "R_R_F_R_", "", true, kick, kBackbeat, kEighthHats},
-        {"1 5 6 4", a, true, "R_R_F_R_", "1_5_8_5_", true, kick, kBackbeat, kEighthHats, true},
-        {"4 1 4 5", b, false, "R_O_R_O_", "1_3_5_3_", true, kick, kBackbeat, kEighthHats},
-        {"4 1 4 5", b, true, "R_O_R_O_", "1_5_8_5_", true, kick, kBackbeat, kEighthHats, true},
+        {"1 5 6 4", a1, false, "R_R_F_R_", "", true, kick, kBackbeat, kEighthHats},
+        {"1 5 6 4", a2, true, "R_R_F_R_", "1_5_8_5_", true, kick, kBackbeat, kEighthHats, true},
+        {"4 1 4 5", b1, false, "R_O_R_O_", "1_3_5_3_", true, kick, kGhostBackbeat, kEighthHats},
+        {"4 1 4 5", b2, true, "R_O_R_O_", "1_5_8_5_", true, kick, kBackbeat, kSixteenthHats, true},
     };
     return p;
 }
@@ -165,15 +186,18 @@ Piece select_stage() {
             {},
             {0, 1, 2, 3, 4},
             0};
-    const std::string a = "1_1_3_5_|7_6_5_4_|3_4_5_4_|3___1___";
-    const std::string b = "6_5_6_^1_|^1_7_6_5_|7___6_4_|5___.___";
+    const std::string a1 = "1_1_3_5_|7_6_5_4_|3_4_5_4_|3__21___";
+    const std::string a2 = "1_13_5_5|7_6_54_3|3_4_5_4_|3___1___";
+    const std::string a3 = "1_1_3_5_|7_65_4__|3_45_4_3|3___1___";
+    const std::string b1 = "6_5_6_^1_|^1_7_6_5_|7__6_4__|5___.__5";
+    const std::string b2 = "6_56_^1__|^1_76_5__|7__6_4__|5___.___";
     const char *kick = "x.....x...x.....";
     p.sections = {
-        {"1 7 4 1", a, false, "R__R__F_", "", true, kick, kBackbeat, kOffHats, false, true},
-        {"1 7 4 1", a, true, "R__R__F_", "1_3_5_8_", true, kick, kBackbeat, kOffHats},
-        {"6 4 7 1", b, false, "R__R__O_", "1_3_5_8_", true, kick, kBackbeat, kEighthHats},
-        {"1 7 4 1", a, false, "R__R__F_", "8_5_3_5_", true, kick, kBackbeat, kOffHats},
-        {"6 4 7 1", b, true, "R__R__O_", "1_3_5_8_", true, kick, kBackbeat, kEighthHats, true},
+        {"1 7 4 1", a1, false, "R__R__F_", "", true, kick, kBackbeat, kOffHats, false, true},
+        {"1 7 4 1", a2, true, "R__R__F_", "1_3_5_8_", true, kick, kBackbeat, kOffHats},
+        {"6 4 7 1", b1, false, "R__R__O_", "1_3_5_8_", true, kick, kBackbeat, kEighthHats},
+        {"1 7 4 1", a3, false, "R__R__F_", "8_5_3_5_", true, kick, kGhostBackbeat, kOffHats},
+        {"6 4 7 1", b2, true, "R__R__O_", "1_3_5_8_", true, kick, kBackbeat, kEighthHats, true},
     };
     return p;
 }
@@ -194,15 +218,17 @@ Piece level1() {
             {},
             {0, 1, 2, 3, 4},
             1};
-    const std::string a = "5_3_5_^1_|7___5___|6_5_4_6_|5___2___";
-    const std::string b = "^1_^1_7_6_|6___4___|5_3_1_3_|2___v7___";
+    const std::string a1 = "5_3_5_^1_|7__65___|6_5_4_6_|5___2__5";
+    const std::string a2 = "5_35_^1__|7__65___|6_54_6_5|5___2___";
+    const std::string b1 = "^1_^1_7_6_|6__54___|5_3_1_3_|2___v7___";
+    const std::string b2 = "^1_^17_6__|6__54___|5_31_3_2|2___v7___";
     p.sections = {
         {"1 3 4 5", "", false, "R_O_R_O_", "1_5_8_5_", true, kFour, kBackbeat, kOffHats, false,
          true},
-        {"1 3 4 5", a, false, "R_O_R_O_", "", true, kFour, kBackbeat, kOffHats},
-        {"6 4 1 5", b, false, "R_O_R_O_", "1_3_5_3_", true, kFour, kBackbeat, kEighthHats},
-        {"1 3 4 5", a, true, "R_O_R_O_", "1_5_8_5_", true, kFour, kBackbeat, kOffHats},
-        {"6 4 1 5", b, true, "R_O_R_O_", "1_3_5_3_", true, kFour, kBackbeat, kEighthHats, true},
+        {"1 3 4 5", a1, false, "R_O_R_O_", "", true, kFour, kBackbeat, kOffHats},
+        {"6 4 1 5", b1, false, "R_O_R_O_", "1_3_5_3_", true, kFour, kBackbeat, kEighthHats},
+        {"1 3 4 5", a2, true, "R_O_R_O_", "1_5_8_5_", true, kFour, kGhostBackbeat, kOffHats},
+        {"6 4 1 5", b2, true, "R_O_R_O_", "1_3_5_3_", true, kFour, kBackbeat, kEighthHats, true},
     };
     return p;
 }
@@ -223,17 +249,21 @@ Piece level2() {
             {},
             {0, 1, 2, 3, 4},
             0};
-    const std::string a = "5_^1_7_5_|6___4___|5_7_^2_7_|6___.___";
-    const std::string b = "^3_^2_^1_7_|6___^1___|7_5_7_^2_|^1_______";
+    const std::string a1 = "5_^1_7_5_|6__54___|5_7_^2_7_|6___.__5";
+    const std::string a2 = "5_^17_5__|6__54___|5_7^2_7__|6___.___";
+    const std::string b1 = "^3_^2_^1_7_|6__7^1___|7_5_7_^2_|^1_______";
+    const std::string b2 = "^3_^2^1_7__|6__7^1___|7_57_^2__|^1_______";
     const char *kick = "x..x......x.....";
     const char *snare = "....x..x....x...";
+    const char *kGhostSnare2 = "....x..x.o..x..o";
     p.sections = {
-        {"1 4 7 4", a, false, "R..RO.R.", "", true, kick, snare, kSixteenthHats, false, true},
-        {"1 4 7 4", a, true, "R..RO.R.", "1.5.8.5.", true, kick, snare, kSixteenthHats},
-        {"3 4 5 1", b, false, "R..RO.R.", "1.3.5.8.", true, kick, snare, kSixteenthHats},
-        {"3 4 5 1", b, true, "R..RO.R.", kArp16, true, kick, snare, kSixteenthHats, true},
+        {"1 4 7 4", a1, false, "R..RO.R.", "", true, kick, snare, kSixteenthHats, false, true},
+        {"1 4 7 4", a2, true, "R..RO.R.", "1.5.8.5.", true, kick, snare, kSixteenthHats},
+        {"3 4 5 1", b1, false, "R..RO.R.", "1.3.5.8.", true, kick, kGhostSnare2, kSixteenthHats},
+        {"3 4 5 1", b2, true, "R..RO.R.", kArp16, true, kick, snare, kSixteenthHats, true},
         {"1 4 7 4", "", false, "R..RO.R.", kArp16, true, kick, snare, kOffHats, true},
     };
+    p.pad_vol = 40;
     return p;
 }
 
@@ -253,16 +283,20 @@ Piece level3() {
             {},
             {0, 1, 2, 3},
             0};
-    const std::string a = "3_2_1_2_|3___5___|4_3_2_4_|3___2___";
-    const std::string b = "4_5_6_5_|5___7___|6_5_3_5_|6___5___";
+    const std::string a1 = "3_2_1_2_|3__45___|4_3_2_4_|3___2__4";
+    const std::string a2 = "3_21_2__|3__45___|4_32_4__|3___2___";
+    const std::string b1 = "4_5_6_5_|5__67___|6_5_3_5_|6___5___";
+    const std::string b2 = "4_56_5__|5__67___|6_53_5__|6___5___";
     const char *kick = "x.......x.x.....";
     p.sections = {
-        {"1 6 2 5", a, false, "R___F_R_", "1_3_5_3_", true, kick, kBackbeat, kOffHats, false, true},
-        {"4 5 3 6", b, false, "R___F_R_", "1_5_8_5_", true, kick, kBackbeat, kEighthHats},
-        {"1 6 2 5", a, true, "R___F_R_", "1_3_5_3_", true, kick, kBackbeat, kOffHats},
-        {"4 5 3 6", b, true, "R___F_R_", "1_5_8_5_", true, kick, kBackbeat, kEighthHats, true},
+        {"1 6 2 5", a1, false, "R___F_R_", "1_3_5_3_", true, kick, kBackbeat, kOffHats, false,
+         true},
+        {"4 5 3 6", b1, false, "R___F_R_", "1_5_8_5_", true, kick, kBackbeat, kEighthHats},
+        {"1 6 2 5", a2, true, "R___F_R_", "1_3_5_3_", true, kick, kBackbeat, kOffHats},
+        {"4 5 3 6", b2, true, "R___F_R_", "1_5_8_5_", true, kick, kBackbeat, kEighthHats, true},
     };
-    p.pad_vol = 14;
+    p.pad_vol = 36;
+    p.lead_vol = 58;
     return p;
 }
 
@@ -282,15 +316,18 @@ Piece level4() {
             {},
             {0, 1, 2, 3, 4},
             1};
-    const std::string a = "5_^1_5_3_|4_5_4_3_|3_2_1_3_|#7___2___";
-    const std::string b = "^1_7_6_5_|3___5___|4_5_6_4_|#7_______";
+    const std::string a1 = "5_^1_5_3_|4_5_43_2|3_2_1_3_|#7___2___";
+    const std::string a2 = "5_^15_3__|4_5_43_2|3_21_3__|#7___2___";
+    const std::string b1 = "^1_7_6_5_|3__45___|4_5_6_4_|#7_______";
+    const std::string b2 = "^1_76_5__|3__45___|4_56_4__|#7_______";
     p.sections = {
         {"1 7 6 5M", "", false, "RRRRRRRR", kArp16, true, kFour, "", kOffHats, false, true},
-        {"1 7 6 5M", a, false, "RRRRRRRR", "", true, kFour, kBackbeat, kOffHats},
-        {"1 7 6 5M", a, true, "RRRRRRRR", kArp16, true, kFour, kBackbeat, kEighthHats},
-        {"6 3 4 5M", b, false, "RORORORO", "1_3_5_8_", true, kFour, kBackbeat, kEighthHats},
-        {"6 3 4 5M", b, true, "RORORORO", kArp16, true, kFour, kBackbeat, kSixteenthHats, true},
+        {"1 7 6 5M", a1, false, "RRRRRRRR", "", true, kFour, kBackbeat, kOffHats},
+        {"1 7 6 5M", a2, true, "RRRRRRRR", kArp16, true, kFour, kBackbeat, kEighthHats},
+        {"6 3 4 5M", b1, false, "RORORORO", "1_3_5_8_", true, kFour, kGhostBackbeat, kEighthHats},
+        {"6 3 4 5M", b2, true, "RORORORO", kArp16, true, kFour, kBackbeat, kSixteenthHats, true},
     };
+    p.pad_vol = 40;
     return p;
 }
 
@@ -310,15 +347,18 @@ Piece level5() {
             {},
             {0, 1, 2, 3, 4},
             0};
-    const std::string a = "5_6_5_3_|7___6_5_|4_5_6_4_|3___1___";
-    const std::string b = "^1___7_6_|5___7___|4_5_6_7_|5___2___";
+    const std::string a1 = "5_6_5_3_|7___6_5_|4_5_6_4_|3___1___";
+    const std::string a2 = "5_6_5_3_|7__66_5_|4_5_6_4_|3__21___";
+    const std::string a3 = "5_65_3__|7___6_5_|4_56_4__|3___1___";
+    const std::string b1 = "^1___7_6_|5__67___|4_5_6_7_|5___2___";
+    const std::string b2 = "^1__76_5_|5__67___|4_56_7__|5___2___";
     const char *kick = "x.x...x.x.x...x.";
     p.sections = {
-        {"1 7 4 1", a, false, "R_RRO_R_", "", true, kick, kBackbeat, kEighthHats, false, true},
-        {"1 7 4 1", a, false, "R_RRO_R_", "1_5_8_5_", true, kick, kBackbeat, kEighthHats},
-        {"4 5 7 5M", b, false, "R_RRO_R_", "1_3_5_3_", true, kick, kBackbeat, kEighthHats},
-        {"1 7 4 1", a, true, "R_RRO_R_", kArp16, true, kick, kBackbeat, kSixteenthHats},
-        {"4 5 7 5M", b, true, "R_RRO_R_", kArp16, true, kick, kBackbeat, kSixteenthHats, true},
+        {"1 7 4 1", a1, false, "R_RRO_R_", "", true, kick, kBackbeat, kEighthHats, false, true},
+        {"1 7 4 1", a2, false, "R_RRO_R_", "1_5_8_5_", true, kick, kBackbeat, kEighthHats},
+        {"4 5 7 5M", b1, false, "R_RRO_R_", "1_3_5_3_", true, kick, kGhostBackbeat, kEighthHats},
+        {"1 7 4 1", a3, true, "R_RRO_R_", kArp16, true, kick, kBackbeat, kSixteenthHats},
+        {"4 5 7 5M", b2, true, "R_RRO_R_", kArp16, true, kick, kBackbeat, kSixteenthHats, true},
     };
     return p;
 }
@@ -339,16 +379,18 @@ Piece boss1() {
             {},
             {0, 1, 2, 3, 4, 5},
             1};
-    const std::string a = "1_^1_7_5_|6_5_6_^1_|7_6_5_4_|5___#7___";
-    const std::string b = "4_4_6_4_|3___1___|6_5_4_3_|2___#7___";
+    const std::string a1 = "1_^1_7_5_|6_5_6_^1_|7_6_54_3|5___#7___";
+    const std::string a2 = "1_^17_5__|6_56_^1__|7_6_54_3|5___#7___";
+    const std::string b1 = "4_4_6_4_|3__21___|6_5_4_3_|2___#7___";
+    const std::string b2 = "4_46_4__|3__21___|6_54_3__|2___#7___";
     const char *bassline = "RRORRRORRRORRROR";
     const char *kick = "x..x..x.x..x..x.";
     p.sections = {
         {"1 6 7 5M", "", false, bassline, "", true, kick, kBackbeat, kSixteenthHats, false, true},
-        {"1 6 7 5M", a, false, bassline, "", true, kick, kBackbeat, kSixteenthHats},
-        {"1 6 7 5M", a, true, bassline, kArp16, true, kick, kBackbeat, kSixteenthHats, true},
-        {"4 1 4 5M", b, false, bassline, "1_3_5_8_", true, kick, kBackbeat, kSixteenthHats},
-        {"4 1 4 5M", b, true, bassline, kArp16, true, kick, kBackbeat, kSixteenthHats, true},
+        {"1 6 7 5M", a1, false, bassline, "", true, kick, kBackbeat, kSixteenthHats},
+        {"1 6 7 5M", a2, true, bassline, kArp16, true, kick, kBackbeat, kSixteenthHats, true},
+        {"4 1 4 5M", b1, false, bassline, "1_3_5_8_", true, kick, kGhostBackbeat, kSixteenthHats},
+        {"4 1 4 5M", b2, true, bassline, kArp16, true, kick, kGhostBackbeat, kSixteenthHats, true},
         {"1 6 7 5M", "", false, bassline, kArp16, true, kFour, kBackbeat, kEighthHats, true, true},
     };
     return p;
@@ -370,16 +412,22 @@ Piece boss2() {
             {},
             {0, 1, 2, 3, 4, 5},
             0};
-    const std::string a = "5___4_3_|4___3_2_|3___2_1_|2___v7___";
-    const std::string b = "^1_7_6_4_|5___#7___|^1___5___|#7___^2___";
+    const std::string a1 = "5___4_3_|4___3_2_|3___2_1_|2___v7___";
+    const std::string a2 = "5__45_3_|4__34_2_|3___2_1_|2___v7___";
+    const std::string a3 = "5___4_3_|4___3_2_|3__23_1_|2__1v7___";
+    const std::string b1 = "^1_7_6_4_|5___#7___|^1___5___|#7___^2___";
+    const std::string b2 = "^1_76_4__|5___#7___|^1__75___|#7___^2___";
+    const std::string b3 = "^1_7_6_4_|5__6#7___|^1___5___|#7__^1^2___";
     const char *kick = "x...x.x.x...x.x.";
     p.sections = {
-        {"1 7 6 7", a, false, "ROROROLO", "", true, kick, kBackbeat, kEighthHats, false, true},
-        {"1 7 6 7", a, true, "ROROROLO", "1_5_8_5_", true, kick, kBackbeat, kEighthHats},
-        {"4 5M 1 5M", b, false, "ROROROLO", kArp16, true, kick, kBackbeat, kSixteenthHats},
-        {"4 5M 1 5M", b, true, "ROROROLO", kArp16, true, kick, kBackbeat, kSixteenthHats, true},
-        {"1 7 6 7", a, true, "ROROROLO", kArp16, true, kick, kBackbeat, kEighthHats, false, true},
-        {"4 5M 1 5M", b, true, "ROROROLO", "1_3_5_8_", true, kick, kBackbeat, kSixteenthHats, true},
+        {"1 7 6 7", a1, false, "ROROROLO", "", true, kick, kBackbeat, kEighthHats, false, true},
+        {"1 7 6 7", a2, true, "ROROROLO", "1_5_8_5_", true, kick, kBackbeat, kEighthHats},
+        {"4 5M 1 5M", b1, false, "ROROROLO", kArp16, true, kick, kBackbeat, kSixteenthHats},
+        {"4 5M 1 5M", b2, true, "ROROROLO", kArp16, true, kick, kBackbeat, kSixteenthHats, true},
+        {"1 7 6 7", a3, true, "ROROROLO", kArp16, true, kick, kGhostBackbeat, kEighthHats, false,
+         true},
+        {"4 5M 1 5M", b3, true, "ROROROLO", "1_3_5_8_", true, kick, kGhostBackbeat, kSixteenthHats,
+         true},
     };
     return p;
 }
@@ -400,18 +448,21 @@ Piece boss3() {
             {},
             {0, 1, 2, 3, 4, 5},
             1};
-    const std::string a = "1_1_5_3_|b2___1___|3_4_5_3_|#7___5___";
-    const std::string b = "^1_7_6_5_|4_3_4_6_|5___3___|#7___2___";
+    const std::string a1 = "1_1_5_3_|b2___1___|3_4_53_2|#7___5___";
+    const std::string a2 = "1_15_3__|b2___1___|3_45_3__|#7___5___";
+    const std::string a3 = "1_1_5_3_|b2___1__5|3_4_5_3_|#7__15___";
+    const std::string b1 = "^1_7_6_5_|4_3_4_6_|5__43___|#7___2___";
+    const std::string b2 = "^1_76_5__|4_34_6__|5__43___|#7___2___";
     const char *bassline = "RRRRRRRRRRRRRRRR";
     p.sections = {
         {"1 b2 1 5M", "", false, bassline, "", true, kFour, "", kSixteenthHats, false, true},
-        {"1 b2 1 5M", a, false, bassline, "", true, kFour, kBackbeat, kSixteenthHats},
-        {"1 b2 1 5M", a, true, bassline, kArp16, true, kFour, kBackbeat, kSixteenthHats},
-        {"6 4 6 5M", b, false, bassline, "1_3_5_8_", true, kFour, kBackbeat, kSixteenthHats},
-        {"6 4 6 5M", b, true, bassline, kArp16, true, kFour, kBackbeat, kSixteenthHats, true},
-        {"1 b2 1 5M", a, true, bassline, kArp16, true, kFour, kBackbeat, kEighthHats, true, true},
+        {"1 b2 1 5M", a1, false, bassline, "", true, kFour, kBackbeat, kSixteenthHats},
+        {"1 b2 1 5M", a2, true, bassline, kArp16, true, kFour, kGhostBackbeat, kSixteenthHats},
+        {"6 4 6 5M", b1, false, bassline, "1_3_5_8_", true, kFour, kBackbeat, kEighthHats},
+        {"6 4 6 5M", b2, true, bassline, kArp16, true, kFour, kBackbeat, kSixteenthHats, true},
+        {"1 b2 1 5M", a3, true, bassline, kArp16, true, kFour, kBackbeat, kEighthHats, true, true},
     };
-    p.pad_vol = 12;
+    p.pad_vol = 26;
     return p;
 }
 
@@ -431,16 +482,20 @@ Piece boss4() {
             {},
             {0, 1, 2, 3, 4, 5},
             0};
-    const std::string a = "5_3_5_^1_|^b2___^1___|7_6_5_3_|4_3_b2___";
-    const std::string b = "3___6___|7___^2___|^3___^1___|#7___^2___";
+    const std::string a1 = "5_3_5_^1_|^b2___^1___|7_6_5_3_|4_3_b2___";
+    const std::string a2 = "5_35_^1__|^b2___^1___|7_65_3__|4_3_b2___";
+    const std::string a3 = "5_3_5_^1_|^b2___^1___|7_65_3_5|4_3b2____";
+    const std::string b1 = "3___6___|7__6^2___|^3___^1___|#7___^2___";
+    const std::string b2 = "3__56___|7__6^2___|^3__^2^1___|#7___^2___";
     const char *kick = "x.x.x.x.x.x.x.x.";
     p.sections = {
-        {"1 b2 1 b2", a, false, "RORORORO", "", true, kick, kBackbeat, kSixteenthHats, false, true},
-        {"1 b2 1 b2", a, true, "RORORORO", kArp16, true, kick, kBackbeat, kSixteenthHats},
-        {"6 7 1 5M", b, false, "RRRRRRRR", "1_3_5_8_", true, kick, kBackbeat, kSixteenthHats},
-        {"6 7 1 5M", b, true, "RRRRRRRR", kArp16, true, kick, kBackbeat, kSixteenthHats, true},
+        {"1 b2 1 b2", a1, false, "RORORORO", "", true, kick, kBackbeat, kSixteenthHats, false,
+         true},
+        {"1 b2 1 b2", a2, true, "RORORORO", kArp16, true, kick, kBackbeat, kSixteenthHats},
+        {"6 7 1 5M", b1, false, "RRRRRRRR", "1_3_5_8_", true, kick, kGhostBackbeat, kSixteenthHats},
+        {"6 7 1 5M", b2, true, "RRRRRRRR", kArp16, true, kick, kBackbeat, kSixteenthHats, true},
         {"1 b2 1 b2", "", false, "RORORORO", kArp16, true, kFour, kBackbeat, kEighthHats},
-        {"1 b2 1 b2", a, true, "RORORORO", kArp16, true, kick, kBackbeat, kSixteenthHats, true,
+        {"1 b2 1 b2", a3, true, "RORORORO", kArp16, true, kick, kBackbeat, kSixteenthHats, true,
          true},
     };
     return p;
