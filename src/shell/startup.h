@@ -1,10 +1,13 @@
 #pragma once
 
-// Brings up the graphics library, sound and music, input, the 45 Hz timer, the display mode,
-// the colours and back_buffer. Ends the process with status 1 if there is no display to use.
-void init_program();
+#include "shell/options.h"
 
-// The timer callback: counts one pending tick and nothing else.
+// Brings up the graphics library, sound and music (unless muted), input, the 45 Hz timer, the
+// display (full screen or a window, as the settings say), the close button, the colours and
+// back_buffer. Ends the process with status 1 if there is no display to use.
+void init_program(const Settings &settings = Settings{});
+
+// The timer callback: counts one pending tick and wakes a loop that waits for it.
 void tick_handler();
 
 // Makes the five shared colours; they depend on the pixel format of the display mode.
