@@ -14,13 +14,14 @@ bool low_cpu = false;
 sem_t tick_posted;
 bool tick_posted_ready = false;
 
-// Sleeps until a tick is pending or the window is closing. Posts that piled up while the loop
-// did not wait are taken here without drawing a frame for each.
-void wait_for_tick() {
+// Sleeps until a tick is pending; false if the window is closing instead. Posts that piled up
+// while the loop did not wait are taken here without drawing a frame for each.
+bool wait_for_tick() {
     while (pending_ticks.load() == 0 && !close_requested.load()) {
         if (sem_wait(&tick_posted) != 0 && errno != EINTR)
-            return;
+            break;
     }
+    return !close_requested.load();
 }
 
 } // namespace
@@ -47,8 +48,8 @@ void present_frame() {
 void run_screen(const Screen &s) {
     s.enter();
     while (!s.is_done() && !close_requested.load()) {
-        if (low_cpu)
-            wait_for_tick();
+        if (low_cpu && !wait_for_tick())
+            return;
         feed_music();
         while (pending_ticks.load() > 0) {
             poll_mouse();
