@@ -5,11 +5,12 @@
 set -euo pipefail
 
 packages=(pkg-config liballegro4-dev libaldmb1-dev libdumb1-dev)
-# Building the Debian package wants dpkg-shlibdeps; its tests check the result with lintian.
+# Building the Debian package wants dpkg-shlibdeps; its tests check the result with lintian. The
+# desktop tests run the game under a window manager (openbox) and close it as one would (python3-xlib).
 case "${1:-}" in
 package) packages+=(dpkg-dev) ;;
 test) packages+=(dpkg-dev libgtest-dev xvfb xdotool imagemagick x11-utils sox libxtst-dev libx11-dev
-                 libbenchmark-dev desktop-file-utils lintian) ;;
+                 libbenchmark-dev desktop-file-utils lintian openbox python3-xlib) ;;
 esac
 
 missing=()
