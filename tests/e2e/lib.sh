@@ -99,14 +99,17 @@ E2E_WINDOW=""
     return "$status"
 }
 
-# Starts Xvfb on a free display (-displayfd), screen $E2E_SCREEN (default 640x480) at 24 bits,
-# and exports DISPLAY.
+# Starts Xvfb on a free display (-displayfd), screen $E2E_SCREEN (default 640x480) at
+# $E2E_DEPTH bits (default 24), and exports DISPLAY. With E2E_FBDIR set, Xvfb also keeps its
+# frame buffer in that folder (as Xvfb_screen0, an XWD image), as a monitor would show it.
 e2e_start_xvfb() {
     local fifo="$E2E_TMP/displayfd" n="" deadline want=${E2E_SCREEN:-640x480}
     : >"$fifo"
     # -noreset: the server would otherwise reset whenever its last client leaves (the readiness
     # probe below, a game that ended), and a client that connects during a reset is turned away.
-    Xvfb -displayfd 3 -screen 0 "${want}x24" -nolisten tcp -noreset 3>"$fifo" \
+    local fb=()
+    [ -n "${E2E_FBDIR:-}" ] && fb=(-fbdir "$E2E_FBDIR")
+    Xvfb -displayfd 3 -screen 0 "${want}x${E2E_DEPTH:-24}" "${fb[@]}" -nolisten tcp -noreset 3>"$fifo" \
         >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
     deadline=$(($(date +%s) + 20))
@@ -305,13 +308,17 @@ e2e_click() {
 }
 
 # Grabs the display as $E2E_TMP/NAME.rgb (default grab-N, of which only the last 3 are kept) and
-# makes it the one pixels are read from: $E2E_GRAB is its path without the extension.
+# makes it the one pixels are read from: $E2E_GRAB is its path without the extension. The grab is
+# of Xvfb's frame buffer with E2E_FBDIR set, else of $E2E_WINDOW if set, else of the root window.
 # shellcheck disable=SC2120 # NAME is optional
 e2e_grab() {
     E2E_GRAB_COUNT=$((E2E_GRAB_COUNT + 1))
     local name=${1:-grab-$E2E_GRAB_COUNT}
     E2E_GRAB="$E2E_TMP/$name"
-    if [ -z "$E2E_WINDOW" ]; then
+    if [ -n "${E2E_FBDIR:-}" ]; then
+        convert "xwd:$E2E_FBDIR/Xvfb_screen0" -depth 8 "rgb:$E2E_GRAB.rgb" 2>>"$E2E_TMP/import.log" ||
+            return 1
+    elif [ -z "$E2E_WINDOW" ]; then
         import -display "$DISPLAY" -window root -depth 8 "rgb:$E2E_GRAB.rgb" 2>>"$E2E_TMP/import.log" ||
             return 1
     else
