@@ -53,11 +53,17 @@ static void fail_without_display(const char *what) {
 }
 
 // The window's icon, the game's own drawing.
-// ICON: to be wired to the generated pellmarsh_icon_xpm.h once the packaging's icon target is
-// merged: assign allegro_icon (an XPM, char **) here. Until then the library's default icon shows.
+// ICON: left empty until the generated pellmarsh_icon_xpm.h is in this tree; then, with
+// pellmarsh_core linked to the pellmarsh_icon_xpm target:
+//     #include "pellmarsh_icon_xpm.h"
+//     extern "C" char **allegro_icon; // Allegro's X driver's own; no installed header declares it
+//     allegro_icon = const_cast<char **>(pellmarsh_icon_xpm);
+// Tried with a small XPM: assigned here, after allegro_init and before set_gfx_mode, the window's
+// WM_HINTS carry it. Until then the window shows the library's default icon.
 static void set_window_icon() {}
 
-// A desktop that cannot switch modes still gets the game, in a window of the same size.
+// Full screen unless a window was asked for; a desktop that cannot switch modes still gets the
+// game, in a window of the same size.
 static void open_display(const Settings &settings) {
     int w = DISPLAY_W;
     int h = DISPLAY_H;
@@ -95,8 +101,8 @@ void init_program(const Settings &settings) {
     set_low_cpu(settings.low_cpu);
     set_window_title("Pellmarsh");
     set_window_icon();
-    open_display(settings);
     set_close_button_callback(close_button_handler);
+    open_display(settings);
     make_colours();
     back_buffer = create_bitmap(FIELD_W, FIELD_H);
 }

@@ -18,7 +18,7 @@ window_size() {
 start_windowed() {
     e2e_start_game "$game" "" --mute "$@"
     e2e_find_window 20
-    xdotool windowfocus --sync "$E2E_WINDOW" 2>/dev/null
+    timeout 5 xdotool windowfocus --sync "$E2E_WINDOW" 2>/dev/null
     e2e_wait_for 20 e2e_on_menu || e2e_fail "no title menu in the window of $*"
 }
 
