@@ -4,7 +4,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #ifndef PELLMARSH_VERSION
@@ -75,7 +74,8 @@ Options failure(std::string error) {
 } // namespace
 
 Options parse_options(int argc, const char *const *argv) {
-    // getopt_long reorders what it is given, and reads no argv but ours once reset.
+    // getopt_long reorders the array it is given, so it gets a copy; optind = 0 has it start
+    // afresh on every call.
     std::vector<std::string> copies(argv, argv + argc);
     std::vector<char *> args;
     for (std::string &s : copies)
@@ -105,7 +105,8 @@ Options parse_options(int argc, const char *const *argv) {
         case OPT_SCALE:
             if (!parse_scale(optarg, o.settings.scale))
                 return failure(std::string("invalid scale '") + optarg +
-                               "'; give a whole number from 1 to 4");
+                               "'; give a whole number from " + std::to_string(SCALE_MIN) + " to " +
+                               std::to_string(SCALE_MAX));
             o.settings.windowed = true;
             break;
         case 'm':
