@@ -27,6 +27,11 @@ std::atomic<bool> close_requested{false};
 
 void tick_handler() {
     pending_ticks.fetch_add(1);
+}
+
+// The default loop never waits, so its handler stays the bare count.
+void tick_and_wake_handler() {
+    pending_ticks.fetch_add(1);
     wake_screen_loop();
 }
 
@@ -97,8 +102,9 @@ void init_program(const Settings &settings) {
     install_keyboard();
     install_mouse();
     install_timer();
-    install_int_ex(tick_handler, BPS_TO_TIMER(TICK_RATE));
     set_low_cpu(settings.low_cpu);
+    install_int_ex(settings.low_cpu ? tick_and_wake_handler : tick_handler,
+                   BPS_TO_TIMER(TICK_RATE));
     set_window_title("Pellmarsh");
     set_window_icon();
     set_close_button_callback(close_button_handler);

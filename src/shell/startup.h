@@ -7,8 +7,10 @@
 // back_buffer. Ends the process with status 1 if there is no display to use.
 void init_program(const Settings &settings = Settings{});
 
-// The timer callback: counts one pending tick and wakes a loop that waits for it.
+// The timer callback: counts one pending tick and nothing else.
 void tick_handler();
+// The timer callback with low_cpu: counts one pending tick and wakes the loop that waits for it.
+void tick_and_wake_handler();
 
 // Makes the five shared colours; they depend on the pixel format of the display mode.
 void make_colours();
