@@ -76,8 +76,6 @@ e2e_cleanup() {
         kill "$E2E_XVFB_PID" 2>/dev/null
         wait "$E2E_XVFB_PID" 2>/dev/null
         E2E_XVFB_PID=""
-E2E_WM_PID=""
-E2E_WINDOW=""
     fi
     if [ -n "$E2E_TMP" ] && [ -d "$E2E_TMP" ]; then
         if [ "${E2E_FAILED:-0}" -ne 0 ] && [ -n "${E2E_ARTIFACTS:-}" ]; then
