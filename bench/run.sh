@@ -2,15 +2,17 @@
 # make bench: every figure against its baseline, on an X display of its own, ending with one
 # "name value" line per figure for scripts to read.
 #   bench/run.sh BUILD      (BUILD: the build folder, relative to the repository root or absolute)
-# Knobs for a quicker or steadier run: FRAME_ROUNDS, FRAME_WINDOW (seconds), STARTUP_ROUNDS.
+# Knobs for a quicker or steadier run: FRAME_ROUNDS, FRAME_WINDOW (seconds), STARTUP_ROUNDS,
+# LOW_CPU_WINDOW and LOW_CPU_TICK_SECONDS (seconds).
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
 build="${1:?usage: bench/run.sh BUILD}"
 bin="$build/bench"
-for exe in pellmarsh_bench_match pellmarsh_bench_frame_rate pellmarsh_bench_startup \
-           pellmarsh_bench_startup_game pellmarsh_bench_startup_bare; do
-    [ -x "$bin/$exe" ] || { echo "bench: $bin/$exe is missing; build $build first" >&2; exit 1; }
+for exe in bench/pellmarsh_bench_match bench/pellmarsh_bench_frame_rate \
+           bench/pellmarsh_bench_startup bench/pellmarsh_bench_startup_game \
+           bench/pellmarsh_bench_startup_bare pellmarsh tests/faults/pellmarsh_tick_rate; do
+    [ -x "$build/$exe" ] || { echo "bench: $build/$exe is missing; build $build first" >&2; exit 1; }
 done
 
 work="$(mktemp -d)"
@@ -51,8 +53,15 @@ echo "== start-up to first frame, and peak memory: game against a bare Allegro p
     | tee "$work/startup.out" || { tail -20 "$log" >&2; exit 1; }
 grep -E '^(startup_ratio|rss_extra_mb) ' "$work/startup.out" >>"$summary"
 
+echo "== processor use of the game on the title menu and in a match, with --low-cpu and without"
+bench/low_cpu.sh "$build" "${LOW_CPU_WINDOW:-10}" "${LOW_CPU_TICK_SECONDS:-20}" 2>>"$log" \
+    | tee "$work/low_cpu.out" || { echo "bench: low-cpu probe failed:" >&2; tail -20 "$log" >&2; exit 1; }
+grep -E '^(low_cpu_percent|busy_loop_percent|low_cpu_ticks) ' "$work/low_cpu.out" >>"$summary"
+
 echo "== summary (targets: frame_rate_ratio >= 0.96, startup_ratio <= 1.15, tick_ns < 1000," \
-     "frame_draw_ns < 40000, rss_extra_mb <= 8)"
-for name in frame_rate_ratio startup_ratio tick_ns frame_draw_ns rss_extra_mb; do
+     "frame_draw_ns < 40000, rss_extra_mb <= 8, low_cpu_percent <= 10 beside busy_loop_percent," \
+     "low_cpu_ticks within 1 of the expected)"
+for name in frame_rate_ratio startup_ratio tick_ns frame_draw_ns rss_extra_mb low_cpu_percent \
+            busy_loop_percent low_cpu_ticks; do
     grep -E "^$name " "$summary"
 done

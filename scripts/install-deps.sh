@@ -16,11 +16,12 @@ for group in "${@:-build}"; do
     build) ;;
     # In-process tests; the real program on a private X display, driven and judged from grabs;
     # captured sound measured against an offline copy of the mix (FFTW); the modules loaded by two
-    # other tracker players; the desktop entry; the package built as above and judged with lintian
-    # and hardening-check (devscripts).
+    # other tracker players; the game under a window manager (openbox), closed as one would
+    # (python3-xlib); the desktop entry; the package built as above and judged with lintian and
+    # hardening-check (devscripts).
     test) packages+=("${package_packages[@]}" libgtest-dev libfftw3-dev libopenmpt-dev libxmp-dev
-                     xvfb xdotool imagemagick x11-utils sox libxtst-dev libx11-dev
-                     desktop-file-utils lintian devscripts) ;;
+                     xvfb xdotool imagemagick x11-utils sox libxtst-dev libx11-dev openbox
+                     python3-xlib desktop-file-utils lintian devscripts) ;;
     bench) packages+=(libbenchmark-dev xvfb xdotool) ;;
     package) packages+=("${package_packages[@]}") ;;
     *) echo "install-deps: unknown group '$group' (build, test, bench, package)" >&2; exit 2 ;;

@@ -14,10 +14,13 @@ ScreenSet game_screens() {
 }
 
 void run_flow(const ScreenSet &screens) {
+    // A closed window ends the flow after whichever screen it interrupted, as Exit would.
     run_screen(*screens.intro);
     for (;;) {
+        if (close_requested)
+            return;
         run_screen(*screens.title_menu);
-        if (quit_requested)
+        if (quit_requested || close_requested)
             return;
         if (instructions_chosen) {
             run_screen(*screens.instructions);
@@ -26,6 +29,8 @@ void run_flow(const ScreenSet &screens) {
         }
         play_music(MUS_STORY);
         run_screen(*screens.match);
+        if (close_requested)
+            return;
         if (quit_requested) {
             // Left with Escape: no final scores for an abandoned match.
             quit_requested = false;

@@ -13,5 +13,6 @@ struct ScreenSet {
 
 ScreenSet game_screens();
 
-// The intro once, then the title menu as the hub until it ends with quit_requested.
+// The intro once, then the title menu as the hub until it ends with quit_requested, or until
+// the window is closed on any screen.
 void run_flow(const ScreenSet &screens);

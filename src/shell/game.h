@@ -36,3 +36,5 @@ extern bool esc_was_down;
 extern bool instructions_chosen;
 extern bool menu_confirmed;
 extern bool match_over;
+// Set when the window manager asks the window to close; every screen loop and the flow end.
+extern std::atomic<bool> close_requested;

@@ -1,10 +1,15 @@
 #include "shell/flow.h"
+#include "shell/options.h"
 #include "shell/startup.h"
 
 #include <allegro.h>
 
-int main() {
-    init_program();
+int main(int argc, char **argv) {
+    // Help, the version and a mistyped option are answered before the display or sound is touched.
+    Options options = parse_options(argc, argv);
+    if (options.action != OptionsAction::Play)
+        return report_options(options);
+    init_program(options.settings);
     run_flow(game_screens());
     return 0;
 }

@@ -3,13 +3,53 @@
 #include "audio/audio.h"
 #include "shell/game.h"
 
+#include <semaphore.h>
+
+#include <cerrno>
+
+namespace {
+
+bool low_cpu = false;
+// Posted by the timer thread at every tick (and by the close button); only a waiting loop takes.
+sem_t tick_posted;
+bool tick_posted_ready = false;
+
+// Sleeps until a tick is pending; false if the window is closing instead. Posts that piled up
+// while the loop did not wait are taken here without drawing a frame for each.
+bool wait_for_tick() {
+    while (pending_ticks.load() == 0 && !close_requested.load()) {
+        if (sem_wait(&tick_posted) != 0 && errno != EINTR)
+            break;
+    }
+    return !close_requested.load();
+}
+
+} // namespace
+
+void set_low_cpu(bool on) {
+    if (on && !tick_posted_ready) {
+        sem_init(&tick_posted, 0, 0);
+        tick_posted_ready = true;
+    }
+    low_cpu = on;
+}
+
+void wake_screen_loop() {
+    // sem_post is safe from any thread and never blocks.
+    if (tick_posted_ready)
+        sem_post(&tick_posted);
+}
+
 void present_frame() {
-    stretch_blit(back_buffer, screen, 0, 0, FIELD_W, FIELD_H, 0, 0, DISPLAY_W, DISPLAY_H);
+    // The display is the field stretched to whatever size was opened: doubled full screen.
+    stretch_blit(back_buffer, screen, 0, 0, FIELD_W, FIELD_H, 0, 0, screen->w, screen->h);
 }
 
 void run_screen(const Screen &s) {
     s.enter();
-    while (!s.is_done()) {
+    while (!s.is_done() && !close_requested.load()) {
+        if (low_cpu && !wait_for_tick())
+            return;
         feed_music();
         while (pending_ticks.load() > 0) {
             poll_mouse();

@@ -9,9 +9,15 @@ struct Screen {
     void (*draw)();
 };
 
-// Runs a screen from its enter until is_done holds at the top of a pass. Logic runs once per
-// pending timer tick, never waiting; every pass draws and shows one frame.
+// Runs a screen from its enter until is_done holds at the top of a pass, or the window is
+// closing. Logic runs once per pending timer tick; every pass draws and shows one frame. By
+// default a pass never waits; with low_cpu set it first sleeps until a tick is pending.
 void run_screen(const Screen &screen);
 
-// One frame onto the display: back_buffer doubled in both directions.
+// Chosen once at start-up, before the first screen.
+void set_low_cpu(bool on);
+// A tick has been counted or the window is closing: a waiting loop goes on. Any thread.
+void wake_screen_loop();
+
+// One frame onto the display: back_buffer stretched over all of it (doubled full screen).
 void present_frame();

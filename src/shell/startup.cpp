@@ -2,6 +2,8 @@
 
 #include "audio/audio.h"
 #include "shell/game.h"
+#include "shell/screen.h"
+#include "shell/window_class.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -21,9 +23,22 @@ bool esc_was_down = false;
 bool instructions_chosen = false;
 bool menu_confirmed = false;
 bool match_over = false;
+std::atomic<bool> close_requested{false};
 
 void tick_handler() {
     pending_ticks.fetch_add(1);
+}
+
+// The default loop never waits, so its handler stays the bare count.
+void tick_and_wake_handler() {
+    pending_ticks.fetch_add(1);
+    wake_screen_loop();
+}
+
+// Called on the window system's thread: only flags the request; the flow ends at its next pass.
+static void close_button_handler() {
+    close_requested.store(true);
+    wake_screen_loop();
 }
 
 void make_colours() {
@@ -42,29 +57,58 @@ static void fail_without_display(const char *what) {
     std::exit(1);
 }
 
-// A desktop that cannot switch modes still gets the game, in a window of the same size.
-static void open_display() {
-    if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, DISPLAY_W, DISPLAY_H, 0, 0) == 0)
+// The window's icon, the game's own drawing.
+// ICON: left empty until the generated pellmarsh_icon_xpm.h is in this tree; then, with
+// pellmarsh_core linked to the pellmarsh_icon_xpm target:
+//     #include "pellmarsh_icon_xpm.h"
+//     extern "C" char **allegro_icon; // Allegro's X driver's own; no installed header declares it
+//     allegro_icon = const_cast<char **>(pellmarsh_icon_xpm);
+// Tried with a small XPM: assigned here, after allegro_init and before set_gfx_mode, the window's
+// WM_HINTS carry it. Until then the window shows the library's default icon.
+static void set_window_icon() {}
+
+// Full screen unless a window was asked for; a desktop that cannot switch modes still gets the
+// game, in a window of the same size.
+static void open_display(const Settings &settings) {
+    int w = DISPLAY_W;
+    int h = DISPLAY_H;
+    if (settings.windowed) {
+        w = FIELD_W * settings.scale;
+        h = FIELD_H * settings.scale;
+    } else if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, w, h, 0, 0) == 0) {
         return;
-    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, DISPLAY_W, DISPLAY_H, 0, 0) == 0)
+    }
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, w, h, 0, 0) == 0)
         return;
-    allegro_message("Cannot open a 640x480 display at 32 bits per pixel\n%s\n", allegro_error);
-    fail_without_display("cannot open a 640x480 display at 32 bits per pixel");
+    allegro_message("Cannot open a %dx%d display at %d bits per pixel\n%s\n", w, h, COLOR_DEPTH,
+                    allegro_error);
+    char what[80];
+    std::snprintf(what, sizeof what, "cannot open a %dx%d display at %d bits per pixel", w, h,
+                  COLOR_DEPTH);
+    fail_without_display(what);
 }
 
-void init_program() {
+void init_program(const Settings &settings) {
+    // The X driver creates its window inside allegro_init and gives it its class there.
+    set_window_class();
     // Without a system driver (no X display) every later install crashes, so stop here.
     if (allegro_init() != 0)
         fail_without_display(
             "cannot start the graphics library; is DISPLAY set to a running X server?");
-    load_assets();
+    // Muted, the sound system is never started, so nothing is loaded and nothing is heard.
+    if (!settings.mute)
+        load_assets();
     set_color_depth(COLOR_DEPTH);
     install_keyboard();
     install_mouse();
     install_timer();
-    install_int_ex(tick_handler, BPS_TO_TIMER(TICK_RATE));
+    set_low_cpu(settings.low_cpu);
+    install_int_ex(settings.low_cpu ? tick_and_wake_handler : tick_handler,
+                   BPS_TO_TIMER(TICK_RATE));
     set_window_title("Pellmarsh");
-    open_display();
+    set_window_icon();
+    set_close_button_callback(close_button_handler);
+    open_display(settings);
     make_colours();
     back_buffer = create_bitmap(FIELD_W, FIELD_H);
 }

@@ -17,6 +17,8 @@ E2E_LIB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 E2E_REPO_ROOT=${E2E_REPO_ROOT:-$(cd "$E2E_LIB_DIR/../.." && pwd)}
 E2E_TMP=""
 E2E_XVFB_PID=""
+E2E_WM_PID=""
+E2E_WINDOW=""
 E2E_GAME_PID=""
 E2E_GAME_STDOUT=""
 E2E_GAME_STDERR=""
@@ -65,6 +67,11 @@ e2e_cleanup() {
     local status=$?
     [ "$status" -ne 0 ] && E2E_FAILED=1
     e2e_stop_game
+    if [ -n "$E2E_WM_PID" ]; then
+        kill "$E2E_WM_PID" 2>/dev/null
+        wait "$E2E_WM_PID" 2>/dev/null
+        E2E_WM_PID=""
+    fi
     if [ -n "$E2E_XVFB_PID" ]; then
         kill "$E2E_XVFB_PID" 2>/dev/null
         wait "$E2E_XVFB_PID" 2>/dev/null
@@ -90,13 +97,17 @@ e2e_cleanup() {
     return "$status"
 }
 
-# Starts Xvfb on a free display (-displayfd), screen 640x480x24, and exports DISPLAY.
+# Starts Xvfb on a free display (-displayfd), screen $E2E_SCREEN (default 640x480) at
+# $E2E_DEPTH bits (default 24), and exports DISPLAY. With E2E_FBDIR set, Xvfb also keeps its
+# frame buffer in that folder (as Xvfb_screen0, an XWD image), as a monitor would show it.
 e2e_start_xvfb() {
-    local fifo="$E2E_TMP/displayfd" n="" deadline
+    local fifo="$E2E_TMP/displayfd" n="" deadline want=${E2E_SCREEN:-640x480}
     : >"$fifo"
     # -noreset: the server would otherwise reset whenever its last client leaves (the readiness
     # probe below, a game that ended), and a client that connects during a reset is turned away.
-    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$fifo" \
+    local fb=()
+    [ -n "${E2E_FBDIR:-}" ] && fb=(-fbdir "$E2E_FBDIR")
+    Xvfb -displayfd 3 -screen 0 "${want}x${E2E_DEPTH:-24}" "${fb[@]}" -nolisten tcp -noreset 3>"$fifo" \
         >"$E2E_TMP/xvfb.log" 2>&1 &
     E2E_XVFB_PID=$!
     deadline=$(($(date +%s) + 20))
@@ -112,14 +123,53 @@ e2e_start_xvfb() {
     # The server has said it is ready; make sure that clients reach it and that it is the size
     # that every pixel coordinate here assumes.
     local size=""
-    while [ "$size" != "640 480" ]; do
+    while [ "$size" != "${want/x/ }" ]; do
         size=$(xdotool getdisplaygeometry 2>/dev/null)
-        [ "$size" = "640 480" ] && break
+        [ "$size" = "${want/x/ }" ] && break
         kill -0 "$E2E_XVFB_PID" 2>/dev/null ||
             e2e_fail "Xvfb on $DISPLAY stopped: $(tail -3 "$E2E_TMP/xvfb.log")"
-        [ "$(date +%s)" -ge "$deadline" ] && e2e_fail "no 640x480 display at $DISPLAY (got '$size')"
+        [ "$(date +%s)" -ge "$deadline" ] && e2e_fail "no $want display at $DISPLAY (got '$size')"
         sleep 0.1
     done
+}
+
+# Starts openbox as the window manager of the private display and waits until it manages
+# windows (it has set _NET_SUPPORTING_WM_CHECK on the root window). Skips (77) without openbox.
+e2e_start_wm() {
+    command -v openbox >/dev/null || {
+        e2e_log "SKIP: openbox is not installed (make test-deps installs it)"
+        exit 77
+    }
+    openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+    E2E_WM_PID=$!
+    local deadline
+    deadline=$(e2e_deadline 20)
+    until xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; do
+        kill -0 "$E2E_WM_PID" 2>/dev/null || e2e_fail "openbox stopped: $(tail -3 "$E2E_TMP/openbox.log")"
+        [ "$(e2e_clock)" -ge "$deadline" ] && e2e_fail "openbox did not start within 20 s"
+        sleep 0.1
+    done
+}
+
+# Waits up to SECONDS for the game's window, mapped, and sets $E2E_WINDOW to its id. From then on
+# e2e_grab grabs that window instead of the whole display.
+e2e_find_window() {
+    local deadline id
+    deadline=$(e2e_deadline "$1")
+    E2E_WINDOW=""
+    while :; do
+        id=$(xdotool search --onlyvisible --name '^Pellmarsh$' 2>/dev/null | head -1)
+        [ -n "$id" ] && break
+        e2e_game_running || e2e_fail "game exited before its window showed"
+        [ "$(e2e_clock)" -ge "$deadline" ] && e2e_fail "no game window within $1 s"
+        sleep 0.1
+    done
+    E2E_WINDOW=$id
+}
+
+# Sends the game's window WM_DELETE_WINDOW, as a window manager's close button does.
+e2e_close_window() {
+    /usr/bin/python3 "$E2E_LIB_DIR/wm_close.py" "$E2E_WINDOW" || e2e_fail "could not send the close request"
 }
 
 # Prints whether the private Xvfb still runs and answers, for failure messages.
@@ -133,10 +183,11 @@ e2e_xvfb_state() {
     fi
 }
 
-# Starts BINARY from the repository root with HOME a fresh folder (or $2), niced by $E2E_NICE
-# (default 10); sets $E2E_GAME_PID, the game's own process.
+# Starts BINARY from the repository root with HOME a fresh folder (or $2, if not empty) and the
+# options that follow, niced by $E2E_NICE (default 10); sets $E2E_GAME_PID, the game's own process.
 e2e_start_game() {
     local bin=$1 home=${2:-}
+    local options=("${@:3}")
     [ -x "$bin" ] || e2e_fail "no game binary at $bin"
     bin=$(cd "$(dirname "$bin")" && pwd)/$(basename "$bin")
     if [ -z "$home" ]; then
@@ -151,10 +202,10 @@ e2e_start_game() {
     # In a sanitizer build LeakSanitizer would report only ALSA's and Allegro's blocks at exit,
     # and then hang the program instead of letting it end.
     (cd "$E2E_REPO_ROOT" && HOME="$home" ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-        exec nice -n "${E2E_NICE:-10}" "$bin") \
+        exec nice -n "${E2E_NICE:-10}" "$bin" "${options[@]}") \
         >"$E2E_GAME_STDOUT" 2>"$E2E_GAME_STDERR" &
     E2E_GAME_PID=$!
-    E2E_GAME_ARGS=("$1" "$home")
+    E2E_GAME_ARGS=("$1" "$home" "${options[@]}")
 }
 
 # True (and the game started again) when the game just died because the X server, though it
@@ -255,14 +306,24 @@ e2e_click() {
 }
 
 # Grabs the display as $E2E_TMP/NAME.rgb (default grab-N, of which only the last 3 are kept) and
-# makes it the one pixels are read from: $E2E_GRAB is its path without the extension.
+# makes it the one pixels are read from: $E2E_GRAB is its path without the extension. The grab is
+# of Xvfb's frame buffer with E2E_FBDIR set, else of $E2E_WINDOW if set, else of the root window.
 # shellcheck disable=SC2120 # NAME is optional
 e2e_grab() {
     E2E_GRAB_COUNT=$((E2E_GRAB_COUNT + 1))
     local name=${1:-grab-$E2E_GRAB_COUNT}
     E2E_GRAB="$E2E_TMP/$name"
-    import -display "$DISPLAY" -window root -depth 8 "rgb:$E2E_GRAB.rgb" 2>>"$E2E_TMP/import.log" ||
-        return 1
+    if [ -n "${E2E_FBDIR:-}" ]; then
+        convert "xwd:$E2E_FBDIR/Xvfb_screen0" -depth 8 "rgb:$E2E_GRAB.rgb" 2>>"$E2E_TMP/import.log" ||
+            return 1
+    elif [ -z "$E2E_WINDOW" ]; then
+        import -display "$DISPLAY" -window root -depth 8 "rgb:$E2E_GRAB.rgb" 2>>"$E2E_TMP/import.log" ||
+            return 1
+    else
+        # A window of any scale, sampled back to the 640x480 that every check here reads.
+        import -display "$DISPLAY" -window "$E2E_WINDOW" -depth 8 miff:- 2>>"$E2E_TMP/import.log" |
+            convert - -sample '640x480!' "rgb:$E2E_GRAB.rgb" 2>>"$E2E_TMP/import.log" || return 1
+    fi
     # Only the last few grabs are kept, as evidence for a failure.
     rm -f "$E2E_TMP/grab-$((E2E_GRAB_COUNT - 3)).rgb"
 }

@@ -8,8 +8,10 @@
 // twice, or lost, still breaks them. How far they fell behind at worst is printed: on a
 // loaded machine the timer thread can be held up, and it catches up afterwards.
 // Needs an X display.
-// Usage: pellmarsh_tick_rate [seconds]   (exit status 0 when the rate held)
+// Usage: pellmarsh_tick_rate [seconds [game options]]   (exit status 0 when the rate held)
+// The game options are the program's own, such as --low-cpu.
 #include "shell/game.h"
+#include "shell/options.h"
 #include "shell/screen.h"
 #include "shell/startup.h"
 
@@ -19,6 +21,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 using Clock = std::chrono::steady_clock;
 
@@ -65,7 +68,15 @@ static void counting_draw() {
 int main(int argc, char **argv) {
     if (argc > 1)
         run_seconds = std::atof(argv[1]);
-    init_program();
+    std::vector<const char *> game_args = {"pellmarsh"};
+    for (int i = 2; i < argc; ++i)
+        game_args.push_back(argv[i]);
+    const Options options = parse_options(static_cast<int>(game_args.size()), game_args.data());
+    if (options.action != OptionsAction::Play) {
+        report_options(options);
+        return 2;
+    }
+    init_program(options.settings);
     const Screen counting = {counting_enter, counting_is_done, counting_update, counting_draw};
     run_screen(counting);
     const int left = pending_ticks.load();

@@ -66,13 +66,18 @@ done
 desktop="$usr/share/applications/pellmarsh.desktop"
 desktop-file-validate "$desktop" >"$E2E_TMP/validate.log" 2>&1 ||
     e2e_fail "desktop-file-validate: $(head -3 "$E2E_TMP/validate.log")"
-command=$(sed -n 's/^Exec=//p' "$desktop")
+# The main entry's command comes first; the actions follow it.
+command=$(sed -n 's/^Exec=//p' "$desktop" | head -1)
 icon_name=$(sed -n 's/^Icon=//p' "$desktop")
 [ -f "$usr/share/icons/hicolor/48x48/apps/$icon_name.png" ] ||
     e2e_fail "the desktop entry's icon '$icon_name' is not installed"
 # A desktop finds the command on a PATH that holds /usr/games, as Debian's does.
 launcher=$(PATH="$usr/games" command -v "$command") ||
     e2e_fail "the desktop entry's command '$command' is not in /usr/games"
+# The entry's second action opens a window: the launcher hands its options to the program.
+grep -qx 'Exec=pellmarsh --window' "$desktop" || e2e_fail "the desktop entry has no 'Play in a window'"
+version=$("$launcher" --version) && [ "$version" = "pellmarsh 1.0.0" ] ||
+    e2e_fail "the installed launcher's --version printed '$version'"
 
 elsewhere="$E2E_TMP/elsewhere"
 mkdir -p "$elsewhere"

@@ -19,11 +19,15 @@ std::vector<std::string> menu_outcomes;
 std::vector<std::string> match_outcomes;
 size_t next_menu = 0;
 size_t next_match = 0;
+// The stand-in whose enter closes the window, as the close button would while it runs.
+std::string closing_screen;
 
 void note(const std::string &what) {
     if (!trace.empty())
         trace += ' ';
     trace += what;
+    if (what == closing_screen)
+        close_requested = true;
 }
 
 void on_audio(AudioCall call, int index, int) {
@@ -80,8 +84,10 @@ const ScreenSet stand_ins = {&intro_s, &menu_s, &instructions_s, &match_s, &fina
 
 class FlowTest : public GameTest {
   protected:
-    std::string run(std::vector<std::string> menus, std::vector<std::string> matches = {}) {
+    std::string run(std::vector<std::string> menus, std::vector<std::string> matches = {},
+                    std::string closing = "") {
         trace.clear();
+        closing_screen = closing;
         menu_outcomes = menus;
         match_outcomes = matches;
         next_menu = next_match = 0;
@@ -114,6 +120,26 @@ TEST_F(FlowTest, ScreensFollowTheMenusOutcome) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(run(c.menus, c.matches), c.expected);
+}
+
+// The close button ends the program after the screen it came on, whatever that screen's
+// outcome: no further screen opens, not even the menu.
+TEST_F(FlowTest, AClosedWindowEndsTheFlowAfterItsScreen) {
+    struct Case {
+        const char *closing;
+        std::vector<std::string> menus;
+        std::vector<std::string> matches;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"intro", {}, {}, "intro"},
+        {"menu", {"start"}, {}, "intro menu"},
+        {"instructions", {"instructions"}, {}, "intro menu instructions"},
+        {"match", {"start"}, {"escape"}, "intro menu music13 match"},
+        {"final", {"start"}, {"clock"}, "intro menu music13 match final"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(run(c.menus, c.matches, c.closing), c.expected) << "closed on " << c.closing;
 }
 
 TEST_F(FlowTest, AfterTheFinalScoresTheMenuOpensWithTheMatchFlagsCleared) {

@@ -1,8 +1,11 @@
 #include "support.h"
 
 #include "shell/screen.h"
+#include "shell/startup.h"
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 // A screen that writes down every call the loop makes, in one trace with the music feeds and the
@@ -190,4 +193,92 @@ TEST_F(ScreenLoopTest, EveryPassStretchesItsFrameOntoTheDisplay) {
     };
     for (const Probe &p : probes)
         EXPECT_EQ(getpixel(screen, p.x, p.y), p.colour) << "display pixel " << p.x << "," << p.y;
+}
+
+// A window of any scale shows the whole field: field pixel (x, y) fills the block of display
+// pixels from (x, y) times the scale.
+TEST_F(ScreenLoopTest, TheFrameFillsADisplayOfAnyScale) {
+    BITMAP *const display = screen;
+    const int dot = makecol(200, 0, 0);
+    clear_to_color(back_buffer, col_black);
+    putpixel(back_buffer, 7, 5, dot);
+    for (int scale = 1; scale <= 4; ++scale) {
+        screen = create_bitmap(FIELD_W * scale, FIELD_H * scale);
+        clear_to_color(screen, col_white);
+        present_frame();
+        for (int d = 0; d < scale; ++d) {
+            EXPECT_EQ(getpixel(screen, 7 * scale + d, 5 * scale + d), dot) << "scale " << scale;
+            EXPECT_EQ(getpixel(screen, 7 * scale - 1, 5 * scale + d), col_black)
+                << "scale " << scale;
+            EXPECT_EQ(getpixel(screen, 8 * scale, 5 * scale + d), col_black) << "scale " << scale;
+        }
+        EXPECT_EQ(getpixel(screen, screen->w - 1, screen->h - 1), col_black) << "scale " << scale;
+        destroy_bitmap(screen);
+    }
+    screen = display;
+}
+
+// With low_cpu a pass sleeps until the timer's tick: every frame follows at least one update,
+// where the default loop would draw thousands of frames between two ticks.
+TEST_F(ScreenLoopTest, LowCpuDrawsOnlyAfterATick) {
+    constexpr int TICKS = 6;
+    static std::string log;
+    static int updates;
+    log.clear();
+    updates = 0;
+    const Screen counter = {[] {}, [] { return updates == TICKS; },
+                            [] {
+                                ++updates;
+                                log += 'u';
+                            },
+                            [] { log += 'd'; }};
+    set_low_cpu(true);
+    std::thread timer([] {
+        for (int i = 0; i < TICKS; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            tick_and_wake_handler();
+        }
+    });
+    run_screen(counter);
+    timer.join();
+    set_low_cpu(false);
+    EXPECT_EQ(updates, TICKS);
+    EXPECT_EQ(log.find("dd"), std::string::npos) << log;
+    EXPECT_EQ(log.front(), 'u') << log;
+}
+
+// The close button ends a screen at the top of the next pass, though it is not done, and wakes a
+// loop that sleeps for a tick that may never come.
+TEST_F(ScreenLoopTest, AClosedWindowEndsTheScreenAtTheNextPass) {
+    static int updates;
+    static int draws;
+    const Screen endless = {[] {}, [] { return false; },
+                            [] {
+                                if (++updates == 2)
+                                    close_requested = true;
+                            },
+                            [] { ++draws; }};
+    for (bool low_cpu : {false, true}) {
+        updates = draws = 0;
+        close_requested = false;
+        set_low_cpu(low_cpu);
+        pending_ticks.store(3);
+        run_screen(endless);
+        EXPECT_EQ(updates, 3) << "low_cpu " << low_cpu;
+        EXPECT_EQ(draws, 1) << "low_cpu " << low_cpu;
+    }
+
+    close_requested = false;
+    pending_ticks.store(0);
+    std::thread window_manager([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        close_requested = true;
+        wake_screen_loop();
+    });
+    updates = draws = 0;
+    run_screen(endless);
+    window_manager.join();
+    set_low_cpu(false);
+    EXPECT_EQ(updates, 0);
+    EXPECT_EQ(draws, 0);
 }

@@ -134,6 +134,7 @@ void set_fake_mouse_buttons(int buttons) {
 
 void reset_shared_state() {
     quit_requested = esc_was_down = instructions_chosen = menu_confirmed = match_over = false;
+    close_requested = false;
     pending_ticks.store(0);
 }
 

@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Processor time of the real game over wall time, in percent of one core, over SECONDS of the
+# title menu and SECONDS of a match, with --low-cpu and without it; then the tick count of the
+# loop that waits, over TICK_SECONDS. Runs on an X display of its own.
+#   bench/low_cpu.sh BUILD [SECONDS] [TICK_SECONDS]
+# Prints "low_cpu_percent P", "busy_loop_percent P" and "low_cpu_ticks N (expected E)" last.
+set -u
+build=$(cd "${1:?usage: bench/low_cpu.sh BUILD [SECONDS] [TICK_SECONDS]}" && pwd)
+seconds=${2:-10}
+tick_seconds=${3:-20}
+# shellcheck source=../tests/e2e/lib.sh
+source "$(dirname "$0")/../tests/e2e/lib.sh"
+game=$build/pellmarsh
+ticker=$build/tests/faults/pellmarsh_tick_rate
+
+e2e_init
+e2e_start_xvfb
+# Measured at the priority a player runs it at.
+export E2E_NICE=0
+
+# Processor seconds (user + system, every thread) the game has used so far, in clock ticks.
+cpu_ticks() {
+    awk '{ print $14 + $15 }' "/proc/$E2E_GAME_PID/stat"
+}
+
+# Percent of one core the game used over the next SECONDS, from its own accounting.
+measure() {
+    local c0 c1 t0 t1
+    c0=$(cpu_ticks)
+    t0=$(e2e_now)
+    sleep "$seconds"
+    c1=$(cpu_ticks)
+    t1=$(e2e_now)
+    awk -v c="$((c1 - c0))" -v hz="$(getconf CLK_TCK)" -v t0="$t0" -v t1="$t1" \
+        'BEGIN { printf "%.1f\n", 100 * c / hz / (t1 - t0) }'
+}
+
+# Sets MENU, MATCH and BOTH (their mean) to the percentages of the game started with OPTIONS.
+percent_with() {
+    e2e_start_game "$game" "" "$@"
+    e2e_wait_for 20 e2e_on_menu || e2e_fail "no title menu with '$*'"
+    MENU=$(measure)
+    e2e_key space
+    e2e_wait_for 10 e2e_on_match || e2e_fail "no match with '$*'"
+    MATCH=$(measure)
+    e2e_key Escape
+    e2e_wait_for 10 e2e_on_menu || e2e_fail "no way back to the menu with '$*'"
+    e2e_quit_from_menu
+    BOTH=$(awk -v a="$MENU" -v b="$MATCH" 'BEGIN { printf "%.1f\n", (a + b) / 2 }')
+}
+
+percent_with --low-cpu
+low_menu=$MENU low_match=$MATCH low=$BOTH
+percent_with
+busy_menu=$MENU busy_match=$MATCH busy=$BOTH
+echo "title menu: $low_menu % with --low-cpu, $busy_menu % without"
+echo "match:      $low_match % with --low-cpu, $busy_match % without"
+
+ticks=$(cd "$E2E_TMP" && "$ticker" "$tick_seconds" --low-cpu 2>/dev/null) ||
+    e2e_fail "the tick counter failed: $ticks"
+echo "$ticks"
+updates=$(sed -n 's/.*updates \([0-9]*\), pending left \([0-9]*\).*/\1 \2/p' <<<"$ticks" |
+    awk '{ print $1 + $2 }')
+echo "low_cpu_percent $low"
+echo "busy_loop_percent $busy"
+echo "low_cpu_ticks $updates (expected $((45 * tick_seconds)))"

@@ -1,0 +1,158 @@
+#include "shell/options.h"
+
+#include <getopt.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#ifndef PELLMARSH_VERSION
+#error "PELLMARSH_VERSION comes from the build"
+#endif
+
+namespace {
+
+// Long-only options get values outside the range of characters.
+enum { OPT_VERSION = 256, OPT_SCALE, OPT_LOW_CPU };
+
+const char SHORT_OPTIONS[] = ":hwfm";
+const option LONG_OPTIONS[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, OPT_VERSION},
+    {"window", no_argument, nullptr, 'w'},
+    {"fullscreen", no_argument, nullptr, 'f'},
+    {"scale", required_argument, nullptr, OPT_SCALE},
+    {"mute", no_argument, nullptr, 'm'},
+    {"low-cpu", no_argument, nullptr, OPT_LOW_CPU},
+    {nullptr, 0, nullptr, 0},
+};
+
+const char USAGE[] =
+    "Usage: pellmarsh [OPTION]...\n"
+    "A two-player arcade game: carry the red balls into your own goal circle.\n"
+    "\n"
+    "  -h, --help        show this help and exit\n"
+    "      --version     show the version and exit\n"
+    "  -f, --fullscreen  play full screen (the default; a window if the desktop refuses)\n"
+    "  -w, --window      play in a 640x480 window\n"
+    "      --scale=N     play in a window of N times 320x240 (N from 1 to 4, default 2)\n"
+    "  -m, --mute        play without any sound; the sound system is not started\n"
+    "      --low-cpu     draw once per game tick instead of as often as possible\n"
+    "\n"
+    "Player 1: arrow keys, M blast, Space let go. Player 2: W A S D, U blast, Y let go.\n"
+    "Menus: Up and Down, Space chooses, Escape goes back or quits.\n";
+
+const char *long_name(int val) {
+    for (const option *o = LONG_OPTIONS; o->name; ++o)
+        if (o->val == val)
+            return o->name;
+    return nullptr;
+}
+
+// The name as typed, without any "=value".
+std::string typed_option(const char *arg) {
+    std::string s = arg;
+    return s.substr(0, s.find('='));
+}
+
+bool parse_scale(const char *text, int &scale) {
+    char *end = nullptr;
+    long n = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || n < SCALE_MIN || n > SCALE_MAX)
+        return false;
+    scale = static_cast<int>(n);
+    return true;
+}
+
+Options failure(std::string error) {
+    Options o;
+    o.action = OptionsAction::Fail;
+    o.error = std::move(error);
+    return o;
+}
+
+} // namespace
+
+Options parse_options(int argc, const char *const *argv) {
+    // getopt_long reorders the array it is given, so it gets a copy; optind = 0 has it start
+    // afresh on every call.
+    std::vector<std::string> copies(argv, argv + argc);
+    std::vector<char *> args;
+    for (std::string &s : copies)
+        args.push_back(s.data());
+    args.push_back(nullptr);
+    optind = 0;
+    // Its own messages would start with argv[0], the launcher's full path once installed.
+    opterr = 0;
+
+    Options o;
+    int c;
+    while ((c = getopt_long(argc, args.data(), SHORT_OPTIONS, LONG_OPTIONS, nullptr)) != -1) {
+        switch (c) {
+        case 'h':
+            o.action = OptionsAction::ShowHelp;
+            return o;
+        case OPT_VERSION:
+            o.action = OptionsAction::ShowVersion;
+            return o;
+        case 'w':
+            o.settings.windowed = true;
+            break;
+        case 'f':
+            o.settings.windowed = false;
+            o.settings.scale = SCALE_DEFAULT;
+            break;
+        case OPT_SCALE:
+            if (!parse_scale(optarg, o.settings.scale))
+                return failure(std::string("invalid scale '") + optarg +
+                               "'; give a whole number from " + std::to_string(SCALE_MIN) + " to " +
+                               std::to_string(SCALE_MAX));
+            o.settings.windowed = true;
+            break;
+        case 'm':
+            o.settings.mute = true;
+            break;
+        case OPT_LOW_CPU:
+            o.settings.low_cpu = true;
+            break;
+        case ':':
+            return failure(std::string("option '--") + long_name(optopt) +
+                           "' requires an argument");
+        default:
+            if (optopt == 0)
+                return failure("unrecognized option '" + typed_option(args[optind - 1]) + "'");
+            if (const char *name = long_name(optopt))
+                return failure(std::string("option '--") + name + "' doesn't allow an argument");
+            return failure(std::string("invalid option -- '") + static_cast<char>(optopt) + "'");
+        }
+    }
+    if (optind < argc)
+        return failure(std::string("unexpected argument '") + args[optind] + "'");
+    return o;
+}
+
+const char *usage_text() {
+    return USAGE;
+}
+
+std::string version_text() {
+    return std::string("pellmarsh ") + PELLMARSH_VERSION + "\n";
+}
+
+int report_options(const Options &o) {
+    switch (o.action) {
+    case OptionsAction::ShowHelp:
+        std::fputs(usage_text(), stdout);
+        return EXIT_SUCCESS;
+    case OptionsAction::ShowVersion:
+        std::fputs(version_text().c_str(), stdout);
+        return EXIT_SUCCESS;
+    case OptionsAction::Fail:
+        std::fprintf(stderr, "pellmarsh: %s\nTry 'pellmarsh --help' for more information.\n",
+                     o.error.c_str());
+        return 2;
+    case OptionsAction::Play:
+        break;
+    }
+    return -1;
+}

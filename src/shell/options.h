@@ -1,0 +1,37 @@
+// The command line: what the player asked for, read before anything touches the display or sound.
+#pragma once
+
+#include <string>
+
+enum class OptionsAction { Play, ShowHelp, ShowVersion, Fail };
+
+constexpr int SCALE_MIN = 1;
+constexpr int SCALE_MAX = 4;
+constexpr int SCALE_DEFAULT = 2;
+
+struct Settings {
+    bool windowed = false;
+    // The window is scale times the field; full screen always doubles it.
+    int scale = SCALE_DEFAULT;
+    bool mute = false;
+    bool low_cpu = false;
+};
+
+struct Options {
+    OptionsAction action = OptionsAction::Play;
+    Settings settings;
+    // For Fail: what is wrong, without the program's name.
+    std::string error;
+};
+
+// Reads argv as the program was started with it; argv itself is left as it was.
+Options parse_options(int argc, const char *const *argv);
+
+// The --help text, ending with a newline.
+const char *usage_text();
+// The --version line, ending with a newline.
+std::string version_text();
+
+// Prints what the action asks for and gives the exit status; for Play, returns -1 and prints
+// nothing.
+int report_options(const Options &options);

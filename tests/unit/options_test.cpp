@@ -1,0 +1,111 @@
+#include "shell/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// The outcome as one line: "play window=W scale=N mute=M low_cpu=L", "help", "version" or
+// "error: ...".
+std::string outcome(std::vector<const char *> args) {
+    args.insert(args.begin(), "/usr/lib/games/pellmarsh/pellmarsh");
+    Options o = parse_options(static_cast<int>(args.size()), args.data());
+    switch (o.action) {
+    case OptionsAction::ShowHelp:
+        return "help";
+    case OptionsAction::ShowVersion:
+        return "version";
+    case OptionsAction::Fail:
+        return "error: " + o.error;
+    case OptionsAction::Play:
+        break;
+    }
+    const Settings &s = o.settings;
+    return "play window=" + std::to_string(s.windowed) + " scale=" + std::to_string(s.scale) +
+           " mute=" + std::to_string(s.mute) + " low_cpu=" + std::to_string(s.low_cpu);
+}
+
+} // namespace
+
+TEST(OptionsTest, ArgumentListsGiveSettingsOrAnError) {
+    struct Case {
+        std::vector<const char *> args;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {{}, "play window=0 scale=2 mute=0 low_cpu=0"},
+        {{"-w"}, "play window=1 scale=2 mute=0 low_cpu=0"},
+        {{"--window"}, "play window=1 scale=2 mute=0 low_cpu=0"},
+        {{"--window", "--fullscreen"}, "play window=0 scale=2 mute=0 low_cpu=0"},
+        {{"-f", "-w"}, "play window=1 scale=2 mute=0 low_cpu=0"},
+        {{"--scale=3"}, "play window=1 scale=3 mute=0 low_cpu=0"},
+        {{"--scale", "1"}, "play window=1 scale=1 mute=0 low_cpu=0"},
+        {{"--scale=4", "-f"}, "play window=0 scale=2 mute=0 low_cpu=0"},
+        {{"-m", "--low-cpu"}, "play window=0 scale=2 mute=1 low_cpu=1"},
+        {{"-wm"}, "play window=1 scale=2 mute=1 low_cpu=0"},
+        {{"--mute", "--low"}, "play window=0 scale=2 mute=1 low_cpu=1"},
+        {{"-h"}, "help"},
+        {{"--help", "--bogus"}, "help"},
+        {{"--window", "--help"}, "help"},
+        {{"--version"}, "version"},
+        {{"--bogus"}, "error: unrecognized option '--bogus'"},
+        {{"--bogus=1"}, "error: unrecognized option '--bogus'"},
+        {{"-x"}, "error: invalid option -- 'x'"},
+        {{"-wx"}, "error: invalid option -- 'x'"},
+        {{"--scale"}, "error: option '--scale' requires an argument"},
+        {{"--scale=0"}, "error: invalid scale '0'; give a whole number from 1 to 4"},
+        {{"--scale=5"}, "error: invalid scale '5'; give a whole number from 1 to 4"},
+        {{"--scale=2x"}, "error: invalid scale '2x'; give a whole number from 1 to 4"},
+        {{"--scale="}, "error: invalid scale ''; give a whole number from 1 to 4"},
+        {{"--mute=yes"}, "error: option '--mute' doesn't allow an argument"},
+        {{"--low-cpu=1"}, "error: option '--low-cpu' doesn't allow an argument"},
+        {{"now"}, "error: unexpected argument 'now'"},
+        {{"-w", "--", "-m"}, "error: unexpected argument '-m'"},
+    };
+    for (const Case &c : cases) {
+        std::string line;
+        for (const char *a : c.args)
+            line += std::string(" ") + a;
+        EXPECT_EQ(outcome(c.args), c.expected) << "arguments:" << line;
+    }
+}
+
+// What the program prints for each action, and with which exit status.
+TEST(OptionsTest, ReportsGoToTheirStreamWithTheirStatus) {
+    struct Case {
+        std::vector<const char *> args;
+        int status;
+        std::string out;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--version"}, 0, "pellmarsh 1.0.0\n", ""},
+        {{"-h"}, 0, usage_text(), ""},
+        {{"--scale=9"},
+         2,
+         "",
+         "pellmarsh: invalid scale '9'; give a whole number from 1 to 4\n"
+         "Try 'pellmarsh --help' for more information.\n"},
+        {{}, -1, "", ""},
+    };
+    for (const Case &c : cases) {
+        std::vector<const char *> args = c.args;
+        args.insert(args.begin(), "pellmarsh");
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        int status = report_options(parse_options(static_cast<int>(args.size()), args.data()));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.out);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.err);
+        EXPECT_EQ(status, c.status);
+    }
+}
+
+// Every option the parser takes is on a line of the help, which also names the controls.
+TEST(OptionsTest, TheHelpNamesEveryOptionAndTheControls) {
+    const std::string help = usage_text();
+    for (const char *needle : {"-h, --help", "--version", "-f, --fullscreen", "-w, --window",
+                               "--scale=N", "-m, --mute", "--low-cpu", "Player 1:", "Player 2:"})
+        EXPECT_NE(help.find(needle), std::string::npos) << needle;
+}
