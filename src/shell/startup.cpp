@@ -5,8 +5,13 @@
 #include "shell/screen.h"
 #include "shell/window_class.h"
 
+#include "pellmarsh_icon_xpm.h"
+
 #include <cstdio>
 #include <cstdlib>
+
+// Allegro's X driver reads the window's icon from this; no installed header declares it.
+extern "C" char **allegro_icon;
 
 BITMAP *back_buffer = nullptr;
 
@@ -57,15 +62,11 @@ static void fail_without_display(const char *what) {
     std::exit(1);
 }
 
-// The window's icon, the game's own drawing.
-// ICON: left empty until the generated pellmarsh_icon_xpm.h is in this tree; then, with
-// pellmarsh_core linked to the pellmarsh_icon_xpm target:
-//     #include "pellmarsh_icon_xpm.h"
-//     extern "C" char **allegro_icon; // Allegro's X driver's own; no installed header declares it
-//     allegro_icon = const_cast<char **>(pellmarsh_icon_xpm);
-// Tried with a small XPM: assigned here, after allegro_init and before set_gfx_mode, the window's
-// WM_HINTS carry it. Until then the window shows the library's default icon.
-static void set_window_icon() {}
+// The window's icon, the game's own drawing: assigned after allegro_init and before the mode is
+// set, the X driver puts it in the window's WM_HINTS.
+static void set_window_icon() {
+    allegro_icon = const_cast<char **>(pellmarsh_icon_xpm);
+}
 
 // Full screen unless a window was asked for; a desktop that cannot switch modes still gets the
 // game, in a window of the same size.
