@@ -62,8 +62,8 @@ static void fail_without_display(const char *what) {
     std::exit(1);
 }
 
-// The window's icon, the game's own drawing: assigned after allegro_init and before the mode is
-// set, the X driver puts it in the window's WM_HINTS.
+// The window's icon, the game's own drawing. The X driver reads it when it creates its window,
+// inside allegro_init; assigned any later, the window keeps the library's own icon.
 static void set_window_icon() {
     allegro_icon = const_cast<char **>(pellmarsh_icon_xpm);
 }
@@ -90,8 +90,9 @@ static void open_display(const Settings &settings) {
 }
 
 void init_program(const Settings &settings) {
-    // The X driver creates its window inside allegro_init and gives it its class there.
+    // The X driver creates its window inside allegro_init and gives it its class and icon there.
     set_window_class();
+    set_window_icon();
     // Without a system driver (no X display) every later install crashes, so stop here.
     if (allegro_init() != 0)
         fail_without_display(
@@ -107,7 +108,6 @@ void init_program(const Settings &settings) {
     install_int_ex(settings.low_cpu ? tick_and_wake_handler : tick_handler,
                    BPS_TO_TIMER(TICK_RATE));
     set_window_title("Pellmarsh");
-    set_window_icon();
     set_close_button_callback(close_button_handler);
     open_display(settings);
     make_colours();

@@ -2,11 +2,13 @@
 # The game as a desktop program, under a real window manager (openbox): --window gives a managed
 # 640x480 window titled "Pellmarsh" of class pellmarsh; --scale=3 a 960x720 one in which every
 # field pixel is a 3x3 block; the window manager's close request ends the game with status 0
-# within a second, from the title menu and from a match.
-#   desktop.sh GAME_BINARY
+# within a second, from the title menu and from a match. The window's icon is the game's own, the
+# XPM the build generated.
+#   desktop.sh GAME_BINARY ICON_XPM
 set -u
 source "$(dirname "$0")/lib.sh"
-game=${1:?usage: desktop.sh GAME_BINARY}
+game=${1:?usage: desktop.sh GAME_BINARY ICON_XPM}
+icon=${2:?usage: desktop.sh GAME_BINARY ICON_XPM}
 CLOSE_SECONDS=1
 
 # Prints "W H" of window ID.
@@ -46,6 +48,8 @@ start_windowed --window
 props=$(xprop -id "$E2E_WINDOW" WM_NAME WM_CLASS)
 grep -qx 'WM_NAME(STRING) = "Pellmarsh"' <<<"$props" || e2e_fail "--window: $props"
 grep -qx 'WM_CLASS(STRING) = "pellmarsh", "Pellmarsh"' <<<"$props" || e2e_fail "--window: $props"
+differ=$("$(dirname "$0")/window_icon.py" "$E2E_WINDOW" "$icon" 2>&1) ||
+    e2e_fail "--window: the window's icon is not the game's own ($differ pixels differ)"
 hex=$(printf '0x%x' "$E2E_WINDOW")
 xprop -root _NET_CLIENT_LIST | grep -Eq "[#,] $hex(,|$)" ||
     e2e_fail "--window: openbox does not manage $hex: $(xprop -root _NET_CLIENT_LIST)"
