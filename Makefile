@@ -1,4 +1,5 @@
 # Front door for people and CI. CMake does the real work in $(BUILD).
+# `make run ARGS="--window"` hands the game its options.
 # Each target installs what it needs itself (scripts/install-deps.sh), so any of them can be the
 # first command on a new machine; the game alone needs no test or benchmark library.
 BUILD ?= build
@@ -30,7 +31,7 @@ build: deps configure
 
 run: deps configure
 	@cmake --build $(BUILD) -j $(JOBS) --target pellmarsh
-	./$(BUILD)/pellmarsh
+	./$(BUILD)/pellmarsh $(ARGS)
 
 test: CONFIG += -DPELLMARSH_TESTS=ON
 test: test-deps configure
