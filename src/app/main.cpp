@@ -1,4 +1,4 @@
-#include "shell/flow.h"
+#include "app/flow.h"
 #include "shell/options.h"
 #include "shell/startup.h"
 

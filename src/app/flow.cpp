@@ -1,4 +1,4 @@
-#include "shell/flow.h"
+#include "app/flow.h"
 
 #include "audio/audio.h"
 #include "match/final_scores.h"
@@ -27,6 +27,8 @@ void run_flow(const ScreenSet &screens) {
             quit_requested = false;
             continue;
         }
+        // The flow, not the match, starts the match's track: it plays on through the final
+        // scores, a road only the flow knows, and the match screen stays one that deals and plays.
         play_music(MUS_STORY);
         run_screen(*screens.match);
         if (close_requested)

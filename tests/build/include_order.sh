@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# scripts/check-includes.sh passes the game's own src/, and names each include that points up,
+# sideways or into a folder it does not know in a small tree made to break the rule.
+#   tests/build/include_order.sh PATH/TO/check-includes.sh PATH/TO/src
+set -uo pipefail
+check=${1:?usage: include_order.sh CHECK_SCRIPT SRC_DIR}
+src=${2:?usage: include_order.sh CHECK_SCRIPT SRC_DIR}
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+failures=0
+
+if ! out=$("$check" "$src"); then
+    echo "FAIL: the game's own src/ breaks the include order:"
+    echo "$out"
+    failures=$((failures + 1))
+fi
+
+mkdir -p "$tmp"/{app,screens,match,shell,audio,extra}
+printf '#include "shell/game.h"\n#include "audio/audio.h"\n' >"$tmp/match/ok.cpp"
+printf '#include "screens/intro.h"\n#include "match/match.h"\n' >"$tmp/app/ok.cpp"
+printf '#include <allegro.h>\n#include "generated_icon.h"\n' >"$tmp/shell/ok.cpp"
+printf '#include "audio/audio.h"\n\n#include "match/match.h"\n' >"$tmp/shell/up.cpp"
+printf '#include "screens/intro.h"\n' >"$tmp/match/sideways.h"
+printf '#include "shell/game.h"\n' >"$tmp/audio/up.cpp"
+printf '#include "shell/game.h"\n' >"$tmp/extra/unknown.cpp"
+out=$("$check" "$tmp") && {
+    echo "FAIL: a tree with upward includes passed"
+    failures=$((failures + 1))
+}
+expected="shell/up.cpp:3: shell/ includes match/match.h, which is not below it
+match/sideways.h:1: match/ includes screens/intro.h, which is not below it
+audio/up.cpp:1: audio/ includes shell/game.h, which is not below it
+extra/unknown.cpp:1: shell/game.h: a folder the house does not know (add it to check-includes.sh)"
+if [ "$(sort <<<"$out")" != "$(sort <<<"$expected")" ]; then
+    echo "FAIL: the broken tree was reported as"
+    echo "$out"
+    echo "instead of"
+    echo "$expected"
+    failures=$((failures + 1))
+fi
+
+[ "$failures" -eq 0 ] && echo "include order: the game's src/ and the broken tree judged right"
+exit $((failures > 0))
