@@ -64,11 +64,10 @@ package:
 	@scripts/install-deps.sh package
 	@scripts/build-package.sh $(BUILD)-package $(JOBS)
 
-# Pictures of every screen of the real program, for the README (the harness's layout reader is
-# built with the tests).
-screenshots: CONFIG += -DPELLMARSH_TESTS=ON
+# Pictures of every screen of the real program, for the README, taken with the end-to-end
+# harness (which needs what the tests need).
 screenshots: test-deps configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) --target pellmarsh
 	@tests/e2e/screenshots.sh $(BUILD) docs
 
 # Each of `make run`, `make package` and `make test` on its own in a bare Debian 12 chroot (root,

@@ -31,6 +31,18 @@ E2E_GRAB_COUNT=0
 E2E_WAIT_MISS=""
 E2E_WAIT_HIT=""
 
+# The first deals of a run, written down once (tests/data/unseeded_deals.txt).
+E2E_DEALS=${E2E_DEALS:-$E2E_REPO_ROOT/tests/data/unseeded_deals.txt}
+
+# Prints the layout of match N of a run (from 1): "goal P X Y", "ball I X Y", "score S1 S2",
+# "verdict p1|p2|draw". Fails if the written deals do not go that far.
+e2e_deal() {
+    local out
+    out=$(awk -v n="$1" '$1 == "match" { m = $2; next } m == n' "$E2E_DEALS")
+    [ -n "$out" ] || e2e_fail "no written deal for match $1 in $E2E_DEALS"
+    echo "$out"
+}
+
 # Prints a message on stderr prefixed with the running script's name.
 e2e_log() {
     echo "$(basename "$0"): $*" >&2

@@ -3,11 +3,10 @@
 # Matches of the real program: the first match's goals lie where the unseeded rand() deals them,
 # the arrows move player 1, Escape leaves for the menu with no final scores; a second match left
 # alone ends after 30 s on the final scores with the verdict that its dealt layout implies.
-#   match.sh GAME_BINARY LAYOUT_HELPER
+#   match.sh GAME_BINARY
 set -u
 source "$(dirname "$0")/lib.sh"
-game=${1:?usage: match.sh GAME_BINARY LAYOUT_HELPER}
-layout=${2:?usage: match.sh GAME_BINARY LAYOUT_HELPER}
+game=${1:?usage: match.sh GAME_BINARY}
 
 GREEN="0 255 0"
 BLUE="0 0 255"
@@ -45,8 +44,8 @@ squares() {
 
 e2e_init
 e2e_start_xvfb
-"$layout" 1 >"$E2E_TMP/layout1" && "$layout" 2 >"$E2E_TMP/layout2" ||
-    e2e_fail "the layout helper failed"
+e2e_deal 1 >"$E2E_TMP/layout1"
+e2e_deal 2 >"$E2E_TMP/layout2"
 e2e_start_game "$game"
 
 e2e_wait_for 15 e2e_on_intro || e2e_fail "no intro card"

@@ -8,8 +8,6 @@ source "$(dirname "$0")/lib.sh"
 build=${1:?usage: screenshots.sh BUILD OUTDIR}
 outdir=${2:?usage: screenshots.sh BUILD OUTDIR}
 game=$build/pellmarsh
-layout=$build/tests/e2e/pellmarsh_e2e_layout
-[ -x "$layout" ] || e2e_fail "no $layout: build the project first (make build)"
 mkdir -p "$outdir"
 
 # Saves the last grab as OUTDIR/NAME.png.
@@ -71,7 +69,7 @@ plan=""
 for match in 1 2 3 4 5; do
     e2e_key space
     e2e_wait_for 5 e2e_on_match || e2e_fail "Start did not open match $match"
-    "$layout" "$match" >"$E2E_TMP/layout" || e2e_fail "the layout helper failed"
+    e2e_deal "$match" >"$E2E_TMP/layout"
     plan=$(plan_pickup "$E2E_TMP/layout")
     [ -n "$plan" ] && break
     e2e_key Escape

@@ -12,29 +12,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Slot 10 has no file; slots 3 and 4 load one module twice.
-const char *const sound_files[SOUND_SLOTS] = {
-    "wav/blip.wav",
-    "wav/select.wav",
-    "wav/die.wav",
-    "wav/hitboss.wav",
-    "wav/lethalexplosion.wav",
-    "wav/nonlethalhit.wav",
-    "wav/target.wav",
-    "wav/bigbang.wav",
-    "wav/bigbang2.wav",
-    "wav/laser.wav",
-    nullptr,
-    "wav/targeton.wav",
-};
-const char *const music_files[MUSIC_SLOTS] = {
-    "xm/KESTREMboss1.xm",        "xm/KESTREMboss2.xm",  "xm/KESTREMboss3.xm",
-    "xm/KESTREMboss4.xm",        "xm/KESTREMboss4.xm",  "xm/KESTREMcalm.xm",
-    "xm/KESTREMfinishjingle.xm", "xm/KESTREMlevel1.xm", "xm/KESTREMlevel2.xm",
-    "xm/KESTREMlevel3.xm",       "xm/KESTREMlevel4.xm", "xm/KESTREMlevel5.xm",
-    "xm/KESTREMselectstage.xm",  "xm/KESTREMstory.xm",  "xm/KESTREMtitle.xm",
-};
-
 void put(FILE *f, uint32_t v, int bytes) {
     for (int i = 0; i < bytes; ++i)
         std::fputc((v >> (8 * i)) & 0xff, f);
@@ -85,7 +62,8 @@ void write_xm(const fs::path &path, const std::string &title) {
 }
 
 // Each constant the game plays by, with the file its slot must hold: a constant moved to a
-// neighbouring slot plays the wrong sound while every call still names it.
+// neighbouring slot plays the wrong sound while every call still names it. Slot 10 has no file;
+// two music slots load one module.
 struct SlotFile {
     int slot;
     const char *file;
@@ -145,12 +123,12 @@ class AudioTest : public GameTest {
         fs::remove_all(folder);
         GameTest::TearDown();
     }
+    // Each sample as long as 100 plus its slot, each module titled after its file.
     void write_every_asset() {
-        for (int i = 0; i < SOUND_SLOTS; ++i)
-            if (sound_files[i])
-                write_wav(sound_files[i], 100 + i);
-        for (int i = 0; i < MUSIC_SLOTS; ++i)
-            write_xm(music_files[i], stem(music_files[i]));
+        for (const SlotFile &s : sound_slots)
+            write_wav(s.file, 100 + s.slot);
+        for (const SlotFile &m : music_slots)
+            write_xm(m.file, stem(m.file));
     }
     long music_position() { return al_duh_get_position(current_music); }
 };
@@ -160,20 +138,15 @@ class AudioTest : public GameTest {
 TEST_F(AudioTest, EverySlotLoadsItsOwnFile) {
     write_every_asset();
     load_assets();
-    for (int i = 0; i < SOUND_SLOTS; ++i) {
-        if (!sound_files[i]) {
-            EXPECT_EQ(SOUND_FILES[i], nullptr) << "slot " << i;
-            EXPECT_EQ(sample_table[i], nullptr) << "slot " << i;
-            continue;
-        }
-        EXPECT_STREQ(SOUND_FILES[i], sound_files[i]) << "slot " << i;
-        ASSERT_NE(sample_table[i], nullptr) << sound_files[i];
-        EXPECT_EQ(sample_table[i]->len, 100ul + i) << sound_files[i];
+    for (const SlotFile &s : sound_slots) {
+        ASSERT_NE(sample_table[s.slot], nullptr) << s.file;
+        EXPECT_EQ(sample_table[s.slot]->len, 100ul + s.slot) << s.file;
     }
-    for (int i = 0; i < MUSIC_SLOTS; ++i) {
-        EXPECT_STREQ(MUSIC_FILES[i], music_files[i]) << "slot " << i;
-        ASSERT_NE(music_table[i], nullptr) << music_files[i];
-        EXPECT_EQ(duh_get_tag(music_table[i], "TITLE"), stem(music_files[i])) << "slot " << i;
+    EXPECT_EQ(SOUND_FILES[10], nullptr);
+    EXPECT_EQ(sample_table[10], nullptr);
+    for (const SlotFile &m : music_slots) {
+        ASSERT_NE(music_table[m.slot], nullptr) << m.file;
+        EXPECT_EQ(duh_get_tag(music_table[m.slot], "TITLE"), stem(m.file)) << "slot " << m.slot;
     }
     EXPECT_NE(music_table[MUS_BOSS4], music_table[MUS_BOSS4_AGAIN]) << "one file, two copies";
 }
@@ -205,7 +178,7 @@ TEST_F(AudioTest, TheMusicStreamIsMonoAt4000HzWith4096SampleBuffersAndVolume02) 
 }
 
 TEST_F(AudioTest, MissingFilesLeaveEmptySlotsThatPlayNothing) {
-    write_xm(music_files[MUS_CALM], "calm");
+    write_xm("xm/KESTREMcalm.xm", "calm");
     load_assets();
     for (int i = 0; i < SOUND_SLOTS; ++i)
         EXPECT_EQ(sample_table[i], nullptr) << "sound slot " << i;

@@ -1,8 +1,11 @@
-// Dealing a match: the 44 draws of rand() in their order, what every deal resets, and the
-// scores counted from the dealt layout.
+// Dealing a match: the layouts of a run as written down, the 44 draws of rand() a deal takes,
+// what every deal resets, and the scores counted from the dealt layout.
 #include "match_fixture.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
@@ -12,30 +15,32 @@ struct Layout {
     Vec2 ball[BALL_COUNT];
 };
 
-// The layout that 44 values of rand(), starting at draws[first], must give.
-Layout layout_from(const std::vector<int> &draws, size_t first) {
+// Match n of a run (from 1) as written down in tests/data/unseeded_deals.txt.
+Layout written_deal(int n) {
+    std::ifstream in(PELLMARSH_TEST_DATA "/unseeded_deals.txt");
+    EXPECT_TRUE(in) << "cannot read the written deals";
     Layout l{};
-    size_t d = first;
-    for (auto &g : l.goal) {
-        g.x = static_cast<float>(draws[d++] % 209 + 55.5);
-        g.y = static_cast<float>(draws[d++] % 129 + 55.5);
-    }
-    for (auto &b : l.ball) {
-        b.x = static_cast<float>(draws[d++] % 290 + 10);
-        b.y = static_cast<float>(draws[d++] % 210 + 10);
+    int current = 0;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string what;
+        int i = 0;
+        fields >> what;
+        if (what == "match")
+            fields >> current;
+        else if (current == n && what == "goal" && fields >> i)
+            fields >> l.goal[i].x >> l.goal[i].y;
+        else if (current == n && what == "ball" && fields >> i)
+            fields >> l.ball[i].x >> l.ball[i].y;
     }
     return l;
 }
 
 // An unseeded generator starts as srand(1) leaves it; starting from there keeps these tests
 // true even when something else in the process has drawn before them.
-std::vector<int> draws_from_start(int n) {
+void restart_generator() {
     std::srand(1);
-    std::vector<int> v(n);
-    for (int &x : v)
-        x = std::rand();
-    std::srand(1);
-    return v;
 }
 
 void expect_dealt(const Layout &want) {
@@ -55,20 +60,23 @@ void expect_dealt(const Layout &want) {
 
 using MatchSetupTest = GameTest;
 
-TEST_F(MatchSetupTest, FirstDealTakesExactly44DrawsInOrder) {
-    std::vector<int> draws = draws_from_start(45);
+TEST_F(MatchSetupTest, FirstDealTakesExactly44Draws) {
+    restart_generator();
+    std::vector<int> draws(45);
+    for (int &d : draws)
+        d = std::rand();
+    restart_generator();
     match_enter();
-    expect_dealt(layout_from(draws, 0));
+    expect_dealt(written_deal(1));
     EXPECT_EQ(std::rand(), draws[44]) << "a deal draws 44 values, no more and no fewer";
 }
 
-TEST_F(MatchSetupTest, EachMatchOfARunDealsTheNext44Draws) {
-    constexpr int matches = 3;
-    std::vector<int> draws = draws_from_start(44 * matches);
-    for (int n = 0; n < matches; ++n) {
-        SCOPED_TRACE("match " + std::to_string(n + 1));
+TEST_F(MatchSetupTest, EachMatchOfARunDealsTheNextLayout) {
+    restart_generator();
+    for (int n = 1; n <= 5; ++n) {
+        SCOPED_TRACE("match " + std::to_string(n));
         match_enter();
-        expect_dealt(layout_from(draws, 44 * n));
+        expect_dealt(written_deal(n));
     }
 }
 
