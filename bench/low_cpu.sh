@@ -11,7 +11,7 @@ tick_seconds=${3:-20}
 # shellcheck source=../tests/e2e/lib.sh
 source "$(dirname "$0")/../tests/e2e/lib.sh"
 game=$build/pellmarsh
-ticker=$build/tests/faults/pellmarsh_tick_rate
+ticker=$build/tools/pellmarsh_tick_rate
 
 e2e_init
 e2e_start_xvfb

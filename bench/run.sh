@@ -11,7 +11,7 @@ build="${1:?usage: bench/run.sh BUILD}"
 bin="$build/bench"
 for exe in bench/pellmarsh_bench_match bench/pellmarsh_bench_frame_rate \
            bench/pellmarsh_bench_startup bench/pellmarsh_bench_startup_game \
-           bench/pellmarsh_bench_startup_bare pellmarsh tests/faults/pellmarsh_tick_rate; do
+           bench/pellmarsh_bench_startup_bare pellmarsh tools/pellmarsh_tick_rate; do
     [ -x "$build/$exe" ] || { echo "bench: $build/$exe is missing; build $build first" >&2; exit 1; }
 done
 

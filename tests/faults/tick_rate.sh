@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the tick counter (tick_rate.cpp) on a display of its own.
+# Runs the tick counter (tools/tick_rate) on a display of its own.
 # Usage: tick_rate.sh TICK_RATE_BINARY [SECONDS [GAME OPTIONS]]
 set -u
 source "$(dirname "$0")/lib.sh"
