@@ -1,0 +1,160 @@
+#include "shell/display.h"
+
+#include "shell/game.h"
+#include "shell/startup.h"
+#include "shell/x_window.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+bool set_library_mode(const DisplayMode &mode) {
+    const int driver =
+        mode.kind == DisplayKind::ModeSwitch ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
+    if (set_gfx_mode(driver, mode.w, mode.h, 0, 0) != 0)
+        return false;
+    // The library's full-screen driver holds the keyboard itself and sizes its own window.
+    if (mode.kind != DisplayKind::ModeSwitch)
+        settle_game_window(mode.kind == DisplayKind::Desktop);
+    return true;
+}
+
+bool read_desktop(int *w, int *h) {
+    return get_desktop_resolution(w, h) == 0;
+}
+
+DisplayBackend backend = {set_library_mode, read_desktop, switch_keys_physically_down};
+
+DisplayMode shown = {DisplayKind::Window, DISPLAY_W, DISPLAY_H};
+// The window that F11 leaves full screen for: the --window size, or the --scale one.
+int window_scale = SCALE_DEFAULT;
+// Down at the last look, so that a held key switches once. Set at start: a key held since before
+// the display opened switches nothing until it is pressed again.
+bool switch_key_latch = true;
+// From a switch until the switch keys are physically up: the library forgot them when the focus
+// left the old window, and autorepeat would press them afresh.
+bool held_through_switch = false;
+
+bool switch_key_down() {
+    return key[KEY_F11] || (key[KEY_ENTER] && (key[KEY_ALT] || key[KEY_ALTGR]));
+}
+
+// The keyboard driver's hook for every press bound for the key buffer: the switch keys are kept
+// out, so that they do not skip the intro or reach anything else that reads the buffer.
+int keep_switch_keys_out(int pressed) {
+    const int scancode = pressed >> 8;
+    if (scancode == KEY_F11 || (scancode == KEY_ENTER && (key[KEY_ALT] || key[KEY_ALTGR])))
+        return 0;
+    return pressed;
+}
+
+bool is_full_screen(const DisplayMode &mode) {
+    return mode.kind != DisplayKind::Window;
+}
+
+// A new display holds whatever the old memory held; the border around the picture must be black,
+// and a pixel value depends on the new pixel format.
+void after_mode_set(const DisplayMode &mode) {
+    shown = mode;
+    make_colours();
+    clear_to_color(screen, col_black);
+}
+
+// Opens the first mode granted; with none, tells the player why and ends the program.
+void open_first(const std::vector<DisplayMode> &modes) {
+    for (const DisplayMode &mode : modes) {
+        if (backend.set_mode(mode)) {
+            after_mode_set(mode);
+            return;
+        }
+    }
+    const DisplayMode &last = modes.back();
+    allegro_message("Cannot open a %dx%d display at %d bits per pixel\n%s\n", last.w, last.h,
+                    COLOR_DEPTH, allegro_error);
+    std::fprintf(stderr, "pellmarsh: cannot open a %dx%d display at %d bits per pixel%s%s\n",
+                 last.w, last.h, COLOR_DEPTH, allegro_error[0] ? ": " : "", allegro_error);
+    std::exit(1);
+}
+
+std::vector<DisplayMode> modes_for(bool full_screen) {
+    int w = 0;
+    int h = 0;
+    if (full_screen && !backend.desktop_size(&w, &h))
+        w = h = 0;
+    return display_modes(full_screen, w, h, window_scale);
+}
+
+} // namespace
+
+Picture fit_picture(int display_w, int display_h) {
+    const int scale = std::max(1, std::min(display_w / FIELD_W, display_h / FIELD_H));
+    return {scale, (display_w - FIELD_W * scale) / 2, (display_h - FIELD_H * scale) / 2};
+}
+
+std::vector<DisplayMode> display_modes(bool full_screen, int desktop_w, int desktop_h,
+                                       int window_scale) {
+    if (!full_screen)
+        return {{DisplayKind::Window, FIELD_W * window_scale, FIELD_H * window_scale}};
+    std::vector<DisplayMode> modes;
+    if (desktop_w > 0 && desktop_h > 0)
+        modes.push_back({DisplayKind::Desktop, desktop_w, desktop_h});
+    modes.push_back({DisplayKind::ModeSwitch, DISPLAY_W, DISPLAY_H});
+    modes.push_back({DisplayKind::Window, DISPLAY_W, DISPLAY_H});
+    return modes;
+}
+
+void open_display(const Settings &settings) {
+    window_scale = settings.scale;
+    switch_key_latch = true;
+    held_through_switch = false;
+    keyboard_callback = keep_switch_keys_out;
+    open_first(modes_for(!settings.windowed));
+}
+
+void poll_display_switch() {
+    if (held_through_switch) {
+        if (backend.switch_keys_held())
+            return;
+        held_through_switch = false;
+    }
+    const bool down = switch_key_down();
+    const bool pressed = down && !switch_key_latch;
+    switch_key_latch = down;
+    if (!pressed)
+        return;
+    const DisplayMode before = shown;
+    const int ticks_before = pending_ticks.load();
+    // The window start-up falls back on is no full screen; should full screen be refused, or
+    // the window, the player keeps the display they had.
+    std::vector<DisplayMode> modes = modes_for(!is_full_screen(before));
+    modes.erase(std::remove_if(modes.begin(), modes.end(),
+                               [&](const DisplayMode &m) {
+                                   return is_full_screen(m) == is_full_screen(before);
+                               }),
+                modes.end());
+    modes.push_back(before);
+    open_first(modes);
+    // The game stood still while the display was rebuilt; it goes on from where it was.
+    pending_ticks.store(ticks_before);
+    held_through_switch = true;
+}
+
+void present_frame() {
+    const Picture p = fit_picture(screen->w, screen->h);
+    stretch_blit(back_buffer, screen, 0, 0, FIELD_W, FIELD_H, p.x, p.y, FIELD_W * p.scale,
+                 FIELD_H * p.scale);
+}
+
+DisplayBackend library_display_backend() {
+    return {set_library_mode, read_desktop, switch_keys_physically_down};
+}
+
+void set_display_backend(const DisplayBackend &b) {
+    backend = b;
+}
+
+DisplayMode current_display() {
+    return shown;
+}
