@@ -11,7 +11,7 @@ constexpr int SCALE_DEFAULT = 2;
 
 struct Settings {
     bool windowed = false;
-    // The window is scale times the field; full screen always doubles it.
+    // The window is scale times the field, at start or after F11; full screen fits the desktop.
     int scale = SCALE_DEFAULT;
     bool mute = false;
     bool low_cpu = false;

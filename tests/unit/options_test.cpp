@@ -106,6 +106,7 @@ TEST(OptionsTest, ReportsGoToTheirStreamWithTheirStatus) {
 TEST(OptionsTest, TheHelpNamesEveryOptionAndTheControls) {
     const std::string help = usage_text();
     for (const char *needle : {"-h, --help", "--version", "-f, --fullscreen", "-w, --window",
-                               "--scale=N", "-m, --mute", "--low-cpu", "Player 1:", "Player 2:"})
+                               "--scale=N", "-m, --mute", "--low-cpu", "Player 1:", "Player 2:",
+                               "F11 or Alt+Enter"})
         EXPECT_NE(help.find(needle), std::string::npos) << needle;
 }
