@@ -28,5 +28,6 @@ int main(int argc, char **argv) {
                 std::putchar(getpixel(cell, x, y) == ink ? '1' : '0');
         std::putchar('\n');
     }
+    destroy_bitmap(cell);
     return 0;
 }

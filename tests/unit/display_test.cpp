@@ -35,6 +35,7 @@ bool fake_set_mode(const DisplayMode &mode) {
     pending_ticks.fetch_add(ticks_during_set);
     if (refused.count(mode.kind))
         return false;
+    destroy_bitmap(screen);
     screen = create_bitmap(mode.w, mode.h);
     clear_to_color(screen, col_white);
     return true;
