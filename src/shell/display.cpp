@@ -13,11 +13,17 @@ namespace {
 bool set_library_mode(const DisplayMode &mode) {
     const int driver =
         mode.kind == DisplayKind::ModeSwitch ? GFX_AUTODETECT_FULLSCREEN : GFX_AUTODETECT_WINDOWED;
-    if (set_gfx_mode(driver, mode.w, mode.h, 0, 0) != 0)
+    const bool desktop = mode.kind == DisplayKind::Desktop;
+    if (desktop)
+        mark_game_window_full_screen(true);
+    if (set_gfx_mode(driver, mode.w, mode.h, 0, 0) != 0) {
+        if (desktop)
+            mark_game_window_full_screen(false);
         return false;
+    }
     // The library's full-screen driver holds the keyboard itself and sizes its own window.
     if (mode.kind != DisplayKind::ModeSwitch)
-        settle_game_window(mode.kind == DisplayKind::Desktop);
+        settle_game_window(desktop);
     return true;
 }
 

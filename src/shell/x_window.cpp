@@ -5,6 +5,8 @@
 #include <allegro.h>
 #include <xalleg.h>
 
+#include <X11/Xatom.h>
+
 #include <initializer_list>
 
 namespace {
@@ -22,10 +24,9 @@ bool window_manager_running(Display *display) {
            (root.all_event_masks & SubstructureRedirectMask);
 }
 
-// The message goes to the root window, where the manager listens; a state property written
-// before mapping the window would do as well the first time, but a manager clears it when the
-// window is withdrawn, which every switch of mode does, and may do so after the library maps
-// the window again.
+// The message goes to the root window, where the manager listens. The state marked on the window
+// before it is mapped does only the first time: a manager clears it when the window is withdrawn,
+// which every switch of mode does, and may do so after the library has mapped the window again.
 void send_full_screen_state(Display *display, Window window, bool full_screen) {
     XEvent event = {};
     event.xclient.type = ClientMessage;
@@ -41,6 +42,22 @@ void send_full_screen_state(Display *display, Window window, bool full_screen) {
 }
 
 } // namespace
+
+void mark_game_window_full_screen(bool full_screen) {
+    XLOCK();
+    Display *display = _xwin.display;
+    if (display && _xwin.wm_window != None) {
+        const Atom state = XInternAtom(display, "_NET_WM_STATE", False);
+        if (full_screen) {
+            Atom value = XInternAtom(display, "_NET_WM_STATE_FULLSCREEN", False);
+            XChangeProperty(display, _xwin.wm_window, state, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<unsigned char *>(&value), 1);
+        } else {
+            XDeleteProperty(display, _xwin.wm_window, state);
+        }
+    }
+    XUNLOCK();
+}
 
 void settle_game_window(bool full_screen) {
     XLOCK();
