@@ -5,6 +5,7 @@
 #include "shell/x_window.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 
@@ -36,24 +37,33 @@ DisplayBackend backend = {set_library_mode, read_desktop, switch_keys_physically
 DisplayMode shown = {DisplayKind::Window, DISPLAY_W, DISPLAY_H};
 // The window that F11 leaves full screen for: the --window size, or the --scale one.
 int window_scale = SCALE_DEFAULT;
-// Down at the last look, so that a held key switches once. Set at start: a key held since before
-// the display opened switches nothing until it is pressed again.
-bool switch_key_latch = true;
-// From a switch until the switch keys are physically up: the library forgot them when the focus
-// left the old window, and autorepeat would press them afresh.
-bool held_through_switch = false;
+// A press of a switch key came in since the last look. The keyboard driver's thread notes it the
+// moment it happens, so that a press shorter than a pass of a busy or starved loop still counts.
+std::atomic<bool> switch_pressed{false};
+// Until the switch keys are physically up, presses are not taken: at start, for a key held since
+// before the game began, and after a switch, which moves the keyboard focus away and back, so
+// that the driver lets go of every key and autorepeat then presses a held one afresh. A key held
+// switches once.
+bool waiting_for_release = true;
 
-bool switch_key_down() {
-    return key[KEY_F11] || (key[KEY_ENTER] && (key[KEY_ALT] || key[KEY_ALTGR]));
+bool alt_down() {
+    return key[KEY_ALT] || key[KEY_ALTGR];
+}
+
+bool is_switch_key(int scancode) {
+    return scancode == KEY_F11 || (scancode == KEY_ENTER && alt_down());
+}
+
+// The keyboard driver's hook for every key going down (its scancode) or up (0x80 added).
+void note_switch_keys(int scancode) {
+    if (is_switch_key(scancode))
+        switch_pressed.store(true);
 }
 
 // The keyboard driver's hook for every press bound for the key buffer: the switch keys are kept
 // out, so that they do not skip the intro or reach anything else that reads the buffer.
 int keep_switch_keys_out(int pressed) {
-    const int scancode = pressed >> 8;
-    if (scancode == KEY_F11 || (scancode == KEY_ENTER && (key[KEY_ALT] || key[KEY_ALTGR])))
-        return 0;
-    return pressed;
+    return is_switch_key(pressed >> 8) ? 0 : pressed;
 }
 
 bool is_full_screen(const DisplayMode &mode) {
@@ -113,22 +123,22 @@ std::vector<DisplayMode> display_modes(bool full_screen, int desktop_w, int desk
 
 void open_display(const Settings &settings) {
     window_scale = settings.scale;
-    switch_key_latch = true;
-    held_through_switch = false;
+    waiting_for_release = true;
+    switch_pressed.store(false);
     keyboard_callback = keep_switch_keys_out;
+    keyboard_lowlevel_callback = note_switch_keys;
     open_first(modes_for(!settings.windowed));
 }
 
 void poll_display_switch() {
-    if (held_through_switch) {
+    if (waiting_for_release) {
+        // Whatever was pressed meanwhile was the held key's autorepeat.
+        switch_pressed.store(false);
         if (backend.switch_keys_held())
             return;
-        held_through_switch = false;
+        waiting_for_release = false;
     }
-    const bool down = switch_key_down();
-    const bool pressed = down && !switch_key_latch;
-    switch_key_latch = down;
-    if (!pressed)
+    if (!switch_pressed.exchange(false))
         return;
     const DisplayMode before = shown;
     const int ticks_before = pending_ticks.load();
@@ -144,7 +154,7 @@ void poll_display_switch() {
     open_first(modes);
     // The game stood still while the display was rebuilt; it goes on from where it was.
     pending_ticks.store(ticks_before);
-    held_through_switch = true;
+    waiting_for_release = true;
 }
 
 void present_frame() {

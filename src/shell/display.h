@@ -43,9 +43,11 @@ std::vector<DisplayMode> display_modes(bool full_screen, int desktop_w, int desk
 // status 1.
 void open_display(const Settings &settings);
 
-// Once per pass of the screen loop: a fresh press of F11, or of Enter with Alt held, switches
-// between full screen and the window. Ticks counted while the display is rebuilt are dropped, so
-// the game resumes where it stood. Neither key reaches the screens' key buffer.
+// Once per pass of the screen loop: a press of F11, or of Enter with Alt held, since the last
+// pass switches between full screen and the window; a key held switches once. Ticks counted while
+// the display is rebuilt are dropped, so the game resumes where it stood. The presses come from
+// the keyboard driver's low-level hook, which open_display takes, and neither key reaches the
+// screens' key buffer (its filtering hook, which open_display takes as well).
 void poll_display_switch();
 
 // One frame onto the display: back_buffer scaled by the picture's whole number, in its place.
@@ -57,7 +59,7 @@ struct DisplayBackend {
     bool (*set_mode)(const DisplayMode &mode);
     // The desktop's size; false if it cannot be read.
     bool (*desktop_size)(int *w, int *h);
-    // Whether a switch key is still held down, whatever the library's key array says.
+    // Whether a switch key is physically held down, whatever the keyboard driver last said.
     bool (*switch_keys_held)();
 };
 DisplayBackend library_display_backend();

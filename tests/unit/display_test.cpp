@@ -20,8 +20,8 @@ std::set<DisplayKind> refused;
 std::vector<std::string> tried;
 // Ticks the timer counts while a mode is being set.
 int ticks_during_set = 0;
-// The keys as the X server has them, which the library's key array may have forgotten.
-bool physically_held = false;
+// The keys as the X server has them, which the keyboard driver may have forgotten.
+std::set<int> physically_down;
 
 std::string describe(const DisplayMode &m) {
     static const char *const kinds[] = {"desktop", "modeswitch", "window"};
@@ -48,7 +48,37 @@ bool fake_desktop(int *w, int *h) {
 }
 
 bool fake_held() {
-    return physically_held;
+    return physically_down.count(KEY_F11) || physically_down.count(KEY_ENTER);
+}
+
+// The keyboard as its driver reports it: the key array and the low-level hook, which hears of
+// every key going down (its scancode) and up (0x80 added).
+void key_down(int k) {
+    physically_down.insert(k);
+    press(k);
+    keyboard_lowlevel_callback(k);
+}
+void key_up(int k) {
+    physically_down.erase(k);
+    release(k);
+    keyboard_lowlevel_callback(k | 0x80);
+}
+// Down and up again between two looks of the loop.
+void tap(int k) {
+    key_down(k);
+    key_up(k);
+}
+// The server's autorepeat: the key is pressed again while it is held.
+void autorepeat(int k) {
+    keyboard_lowlevel_callback(k);
+}
+// The keyboard focus left the window: the driver lets go of every key, though they are held.
+void focus_lost() {
+    for (int k = 0; k < KEY_MAX; ++k)
+        if (key[k]) {
+            release(k);
+            keyboard_lowlevel_callback(k | 0x80);
+        }
 }
 
 Settings full_screen() {
@@ -73,18 +103,16 @@ class DisplayTest : public GameTest {
         refused.clear();
         tried.clear();
         ticks_during_set = 0;
-        physically_held = false;
+        physically_down.clear();
     }
     void TearDown() override {
         set_display_backend(library_display_backend());
         GameTest::TearDown();
     }
-    // The key state of one look, then the look.
-    void poll_with(std::initializer_list<int> down) {
-        release_all_keys();
-        for (int k : down)
-            press(k);
+    // One look, as the loop takes once per pass, and what is shown then.
+    std::string poll() {
         poll_display_switch();
+        return describe(current_display());
     }
 };
 
@@ -178,66 +206,72 @@ TEST_F(DisplayTest, WhenEveryModeIsRefusedTheProgramEndsSayingWhy) {
                 "pellmarsh: cannot open a 960x720 display at 32 bits per pixel");
 }
 
-// A fresh press of F11, or of Enter with either Alt, switches; a held key once; Enter alone and
-// Alt alone never.
+// A press of F11, or of Enter with either Alt held, switches once, however short it is and
+// however long it is held; Enter alone and Alt alone never.
 TEST_F(DisplayTest, F11AndAltEnterSwitchOncePerPress) {
-    struct Step {
-        std::initializer_list<int> keys;
-        const char *shown;
-    } steps[] = {
-        {{}, "desktop 1920x1080"},
-        {{KEY_F11}, "window 960x720"},
-        {{KEY_F11}, "window 960x720"},
-        {{}, "window 960x720"},
-        {{KEY_F11}, "desktop 1920x1080"},
-        {{}, "desktop 1920x1080"},
-        {{KEY_ENTER}, "desktop 1920x1080"},
-        {{KEY_ALT}, "desktop 1920x1080"},
-        {{KEY_ALT, KEY_ENTER}, "window 960x720"},
-        {{KEY_ALT, KEY_ENTER}, "window 960x720"},
-        {{KEY_ALT}, "window 960x720"},
-        {{KEY_ALTGR, KEY_ENTER}, "desktop 1920x1080"},
-        {{}, "desktop 1920x1080"},
-    };
     Settings s = window(3);
     s.windowed = false;
     open_display(s);
-    int n = 0;
-    for (const Step &step : steps) {
-        poll_with(step.keys);
-        EXPECT_EQ(describe(current_display()), step.shown) << "step " << n++;
-    }
+    EXPECT_EQ(poll(), "desktop 1920x1080");
+    // Down and up between two looks of a loop that took long over a pass.
+    tap(KEY_F11);
+    EXPECT_EQ(poll(), "window 960x720");
+    EXPECT_EQ(poll(), "window 960x720");
+    key_down(KEY_F11);
+    EXPECT_EQ(poll(), "desktop 1920x1080");
+    autorepeat(KEY_F11);
+    EXPECT_EQ(poll(), "desktop 1920x1080");
+    autorepeat(KEY_F11);
+    EXPECT_EQ(poll(), "desktop 1920x1080");
+    key_up(KEY_F11);
+    EXPECT_EQ(poll(), "desktop 1920x1080");
+    tap(KEY_ENTER);
+    EXPECT_EQ(poll(), "desktop 1920x1080");
+    key_down(KEY_ALT);
+    EXPECT_EQ(poll(), "desktop 1920x1080");
+    tap(KEY_ENTER);
+    EXPECT_EQ(poll(), "window 960x720");
+    key_up(KEY_ALT);
+    key_down(KEY_ALTGR);
+    EXPECT_EQ(poll(), "window 960x720");
+    tap(KEY_ENTER);
+    EXPECT_EQ(poll(), "desktop 1920x1080");
 }
 
-// A key held open at start-up switches nothing until it is pressed again.
+// A key held since before the game began switches nothing, whatever autorepeat adds, until it has
+// been let go and pressed again.
 TEST_F(DisplayTest, AKeyHeldSinceStartUpWaitsForTheNextPress) {
-    press(KEY_F11);
+    physically_down.insert(KEY_F11);
     open_display(full_screen());
-    poll_with({KEY_F11});
-    EXPECT_EQ(current_display().kind, DisplayKind::Desktop);
-    poll_with({});
-    poll_with({KEY_F11});
-    EXPECT_EQ(current_display().kind, DisplayKind::Window);
+    EXPECT_EQ(poll(), "desktop 1920x1080");
+    autorepeat(KEY_F11);
+    EXPECT_EQ(poll(), "desktop 1920x1080");
+    key_up(KEY_F11);
+    EXPECT_EQ(poll(), "desktop 1920x1080");
+    tap(KEY_F11);
+    EXPECT_EQ(poll(), "window 640x480");
 }
 
-// The switch moves the keyboard focus away and back, and the library lets go of every key; the
-// server's autorepeat then presses a key still held again. That is not a new press until the
-// key has really been let go.
+// The switch moves the keyboard focus away and back, and the driver lets go of every key; the
+// server's autorepeat then presses a key still held afresh. That is no new press until the key
+// has really been let go.
 TEST_F(DisplayTest, AKeyHeldThroughTheSwitchIsNotPressedAgainByAutorepeat) {
     open_display(full_screen());
-    poll_with({});
-    physically_held = true;
-    poll_with({KEY_F11});
-    ASSERT_EQ(current_display().kind, DisplayKind::Window);
+    poll();
+    key_down(KEY_F11);
+    ASSERT_EQ(poll(), "window 640x480");
     tried.clear();
-    poll_with({});        // the focus left: the library forgot the key
-    poll_with({KEY_F11}); // autorepeat
-    poll_with({});
-    poll_with({KEY_F11});
+    focus_lost();
+    poll();
+    autorepeat(KEY_F11);
+    poll();
+    autorepeat(KEY_F11);
+    poll();
     EXPECT_EQ(tried, std::vector<std::string>{});
-    physically_held = false;
-    poll_with({});
-    poll_with({KEY_F11});
+    key_up(KEY_F11);
+    poll();
+    tap(KEY_F11);
+    poll();
     EXPECT_EQ(tried, std::vector<std::string>{"desktop 1920x1080"});
 }
 
@@ -245,11 +279,11 @@ TEST_F(DisplayTest, AKeyHeldThroughTheSwitchIsNotPressedAgainByAutorepeat) {
 // match's clock goes on from where it stood.
 TEST_F(DisplayTest, TheGameClockStandsStillWhileTheDisplayIsRebuilt) {
     open_display(full_screen());
-    poll_with({});
+    poll();
     pending_ticks.store(2);
     ticks_during_set = 7;
-    poll_with({KEY_F11});
-    ASSERT_EQ(current_display().kind, DisplayKind::Window);
+    tap(KEY_F11);
+    ASSERT_EQ(poll(), "window 640x480");
     EXPECT_EQ(pending_ticks.load(), 2);
 }
 
@@ -257,22 +291,22 @@ TEST_F(DisplayTest, TheGameClockStandsStillWhileTheDisplayIsRebuilt) {
 // place of full screen.
 TEST_F(DisplayTest, ARefusedSwitchKeepsTheDisplay) {
     open_display(window(3));
-    poll_with({});
+    poll();
     refused = {DisplayKind::Desktop, DisplayKind::ModeSwitch};
     tried.clear();
-    poll_with({KEY_F11});
+    tap(KEY_F11);
+    EXPECT_EQ(poll(), "window 960x720");
     EXPECT_EQ(tried, (std::vector<std::string>{"desktop 1920x1080", "modeswitch 640x480",
                                                "window 960x720"}));
-    EXPECT_EQ(describe(current_display()), "window 960x720");
 
     refused = {DisplayKind::Desktop};
-    poll_with({});
-    poll_with({KEY_F11});
-    EXPECT_EQ(describe(current_display()), "modeswitch 640x480");
+    poll();
+    tap(KEY_F11);
+    EXPECT_EQ(poll(), "modeswitch 640x480");
     refused = {DisplayKind::Window};
-    poll_with({});
-    poll_with({KEY_F11});
-    EXPECT_EQ(describe(current_display()), "modeswitch 640x480");
+    poll();
+    tap(KEY_F11);
+    EXPECT_EQ(poll(), "modeswitch 640x480");
 }
 
 // The loop looks once per pass, before the pass's ticks, and the pass shows its frame on the new
@@ -285,8 +319,8 @@ TEST_F(DisplayTest, TheScreenLoopSwitchesBetweenPasses) {
     const Screen two_passes = {[] {}, [] { return passes == 2; },
                                [] { seen.push_back(describe(current_display())); },
                                [] {
-                                   ++passes;
-                                   press(KEY_F11);
+                                   if (++passes == 1)
+                                       tap(KEY_F11);
                                }};
     open_display(full_screen());
     pending_ticks.store(1);
