@@ -1,6 +1,6 @@
 // How long F11 takes: the game's own start-up, full screen, then switches to the window and back,
-// each by the display layer's own poll with F11 written into the key array as the keyboard
-// driver would. Each switch is timed from the poll that sees the press until the poll returns
+// each by the display layer's own poll after a press of F11 handed to the keyboard driver's
+// low-level hook, as the driver hands it a real one. Each switch is timed from the poll that sees the press until the poll returns
 // with the new display in place, and the ticks the timer counted meanwhile are noted: the game
 // drops them, so its clock stands still for that long and then goes on from where it stood.
 //   pellmarsh_bench_display_switch [SWITCHES]
@@ -24,7 +24,7 @@ static double median(std::vector<double> v) {
 int main(int argc, char **argv) {
     const int switches = argc > 1 ? std::atoi(argv[1]) : 10;
     init_program();
-    // The key is let go between switches; a poll first takes the latch the start left set.
+    // The first poll finds no switch key held and starts taking presses.
     poll_display_switch();
     std::vector<double> to_window, to_full_screen;
     std::vector<double> ticks_missed;
@@ -34,11 +34,16 @@ int main(int argc, char **argv) {
         rest(300);
         const bool leaving_full_screen = current_display().kind != DisplayKind::Window;
         const int pending = pending_ticks.load();
-        key[KEY_F11] = 1;
+        keyboard_lowlevel_callback(KEY_F11);
         const long long start = steady_ns();
         poll_display_switch();
         const double ms = (steady_ns() - start) / 1e6;
-        key[KEY_F11] = 0;
+        keyboard_lowlevel_callback(KEY_F11 | 0x80);
+        if ((current_display().kind != DisplayKind::Window) == leaving_full_screen) {
+            std::printf("F11 did not switch the display\n");
+            return 1;
+        }
+        // The key is up: the next poll takes presses again.
         poll_display_switch();
         (leaving_full_screen ? to_window : to_full_screen).push_back(ms);
         // A tick may land between the switch's end and this look; more would have piled up in it.
