@@ -18,11 +18,15 @@ inline bool key_down(int scancode) {
     return key[scancode] != 0;
 }
 
-// True on the tick a key goes down after a tick that found it up. The latch then follows the
+// True on the tick a control goes down after a tick that found it up. The latch then follows the
 // key, so a key held since before the screen opened (latch set on entry) acts only once it has
 // been released and pressed again.
-inline bool latched_press(bool &latch, int scancode) {
-    bool pressed = key_down(scancode) && !latch;
-    latch = key_down(scancode);
+inline bool pressed_afresh(bool &latch, bool down) {
+    bool pressed = down && !latch;
+    latch = down;
     return pressed;
+}
+
+inline bool latched_press(bool &latch, int scancode) {
+    return pressed_afresh(latch, key_down(scancode));
 }

@@ -1,5 +1,6 @@
 #include "support.h"
 
+#include "shell/controls.h"
 #include "shell/startup.h"
 
 #include <allegro/internal/aintern.h>
@@ -136,6 +137,8 @@ void reset_shared_state() {
     quit_requested = esc_was_down = instructions_chosen = menu_confirmed = match_over = false;
     close_requested = false;
     pending_ticks.store(0);
+    for (int p = 0; p < PLAYER_COUNT; ++p)
+        set_controls_source(p, nullptr);
 }
 
 void GameTest::SetUp() {
