@@ -1,5 +1,7 @@
 #include "music_figures.h"
 
+#include "audio/sound_path.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
@@ -7,7 +9,7 @@
 namespace xmscore {
 namespace {
 
-constexpr double kNyquist = 2000.0;    // the game renders music at 4000 samples a second
+constexpr double kNyquist = MUSIC_RATE / 2.0;
 constexpr double kPartialFloor = 0.01; // -40 dB
 constexpr int kRowsPerBeat = 4;
 

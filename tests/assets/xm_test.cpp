@@ -1,5 +1,6 @@
 // The music modules as the game plays them: DUMB, one channel at 4 kHz, volume 0.2, and
 // Allegro's quality-0 mixer, which keeps the top 8 bits of each sample.
+#include "audio/sound_path.h"
 #include "mix.h"
 #include "music_figures.h"
 
@@ -18,9 +19,6 @@
 #include <vector>
 
 namespace {
-
-constexpr int kRate = 4000;
-constexpr float kVolume = 0.2f;
 
 struct ModuleDesign {
     const char *name;
@@ -49,7 +47,7 @@ std::string path_of(const ModuleDesign &d) {
 }
 
 double rms(const std::vector<short> &pcm, double from_s, double to_s) {
-    size_t a = static_cast<size_t>(from_s * kRate), b = static_cast<size_t>(to_s * kRate);
+    size_t a = static_cast<size_t>(from_s * MUSIC_RATE), b = static_cast<size_t>(to_s * MUSIC_RATE);
     b = std::min(b, pcm.size());
     double sum = 0;
     for (size_t i = a; i < b; ++i)
@@ -63,10 +61,10 @@ class Module : public ::testing::TestWithParam<ModuleDesign> {
 
     // Renders the way the game's player does.
     static std::vector<short> render(DUH *duh, double seconds) {
-        std::vector<short> pcm(static_cast<size_t>(seconds * kRate));
-        DUH_SIGRENDERER *sr = duh_start_sigrenderer(duh, 0, 1, 0);
-        long got = duh_render(sr, 16, 0, kVolume, 65536.0f / kRate, static_cast<long>(pcm.size()),
-                              pcm.data());
+        std::vector<short> pcm(static_cast<size_t>(seconds * MUSIC_RATE));
+        DUH_SIGRENDERER *sr = duh_start_sigrenderer(duh, 0, MUSIC_CHANNELS, 0);
+        long got = duh_render(sr, 16, 0, MUSIC_VOLUME, 65536.0f / MUSIC_RATE,
+                              static_cast<long>(pcm.size()), pcm.data());
         duh_end_sigrenderer(sr);
         pcm.resize(static_cast<size_t>(std::max(got, 0L)));
         return pcm;
@@ -85,7 +83,7 @@ TEST_P(Module, PlaysAudiblyFromTheStartWithoutDroppingOut) {
     ASSERT_NE(duh, nullptr);
     std::vector<short> pcm = render(duh, GetParam().seconds);
     unload_duh(duh);
-    ASSERT_GE(pcm.size(), static_cast<size_t>(GetParam().seconds * kRate) - 32);
+    ASSERT_GE(pcm.size(), static_cast<size_t>(GetParam().seconds * MUSIC_RATE) - 32);
     EXPECT_GT(rms(pcm, 0.0, 0.25), 300.0) << "silent start";
     // No second of the piece drops out.
     for (double t = 0; t + 1 <= GetParam().seconds; t += 1)

@@ -18,7 +18,9 @@ constexpr int kVolumeLevels = 32;
 constexpr int kFixShift = 8;    // the mixer's fixed-point sample position
 constexpr int kVolumeScale = 1; // set_volume_per_voice's default
 constexpr long kMax24 = 0xFFFFFF;
-constexpr int kStreamChunk = 4096; // the glue renders the stream a buffer at a time
+
+static_assert(MIXER_QUALITY == 0, "the mix copies Allegro's quality-0 mixer and no other");
+static_assert(MUSIC_CHANNELS == 1, "the mix renders the music as one mono voice");
 
 uint32_t le32(const std::vector<unsigned char> &b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
@@ -143,13 +145,15 @@ Pcm render_module(const std::string &path, double seconds) {
     if (!duh)
         return {};
     Pcm pcm;
-    pcm.rate = kMusicRate;
-    pcm.samples.assign(static_cast<size_t>(seconds * kMusicRate), 0);
-    DUH_SIGRENDERER *sr = duh_start_sigrenderer(duh, 0, 1, 0);
-    for (size_t at = 0; sr && at < pcm.samples.size(); at += kStreamChunk) {
-        const long n = static_cast<long>(std::min<size_t>(kStreamChunk, pcm.samples.size() - at));
+    pcm.rate = MUSIC_RATE;
+    pcm.samples.assign(static_cast<size_t>(seconds * MUSIC_RATE), 0);
+    DUH_SIGRENDERER *sr = duh_start_sigrenderer(duh, 0, MUSIC_CHANNELS, 0);
+    // The glue renders the stream a buffer at a time.
+    for (size_t at = 0; sr && at < pcm.samples.size(); at += MUSIC_BUFFER_SAMPLES) {
+        const long n =
+            static_cast<long>(std::min<size_t>(MUSIC_BUFFER_SAMPLES, pcm.samples.size() - at));
         // The glue pads a short render with silence; the zeros already there do the same.
-        duh_render(sr, 16, 0, kMusicVolume, 65536.0 / kMusicRate, n, &pcm.samples[at]);
+        duh_render(sr, 16, 0, MUSIC_VOLUME, 65536.0 / MUSIC_RATE, n, &pcm.samples[at]);
     }
     duh_end_sigrenderer(sr);
     unload_duh(duh);

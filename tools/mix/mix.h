@@ -1,9 +1,12 @@
 // An offline copy of the game's sound path, for measuring what the player hears without a
-// sound card: DUMB renders a module the way the Allegro glue's player does (mono, 4000 Hz,
-// volume 0.2, unsigned 16-bit stream at volume 255), and Allegro 4's quality-0 stereo mixer
-// resamples every voice to the output rate with no interpolation, keeping only the top 8 bits
-// of each sample.
+// sound card: DUMB renders a module the way the Allegro glue's player does, and Allegro 4's
+// quality-0 stereo mixer resamples every voice to the output rate with no interpolation,
+// keeping only the top 8 bits of each sample. The game's own settings (the music's rate,
+// channels, volume and buffer, the effects' volume and pan, the mixer's quality) come from
+// src/audio/sound_path.h, the header the game plays by.
 #pragma once
+
+#include "audio/sound_path.h"
 
 #include <cstdint>
 #include <string>
@@ -11,12 +14,11 @@
 
 namespace mix {
 
-constexpr int kOutputRate = 44100; // what the ALSA driver opens
-constexpr int kMusicRate = 4000;
-constexpr float kMusicVolume = 0.2f;
-constexpr int kEffectVolume = 128; // play_sound's volume and pan
-constexpr int kEffectPan = 128;
-constexpr int kStreamVolume = 255; // the glue's audio stream
+// What the libraries decide and the game never states: Allegro's ALSA driver opens the card at
+// 44100 Hz, and the DUMB glue's al_start_duh plays its audio stream at volume 255 and pan 128,
+// whatever the volume the music is rendered at.
+constexpr int kOutputRate = 44100;
+constexpr int kStreamVolume = 255;
 constexpr int kStreamPan = 128;
 
 // A mono sound, signed 16-bit, at its own rate.
@@ -41,8 +43,8 @@ Pcm gain(const Pcm &pcm, double db);
 struct Voice {
     const Pcm *pcm = nullptr;
     int freq = 1000;
-    int volume = kEffectVolume;
-    int pan = kEffectPan;
+    int volume = SOUND_VOLUME;
+    int pan = SOUND_PAN;
     double start_s = 0.0; // output time at which it starts
     double skip_s = 0.0;  // how far into the sound it starts, at the sound's own rate
 };
