@@ -1,5 +1,7 @@
 #include "audio/audio.h"
 
+#include "audio/sound_path.h"
+
 #include <cstdlib>
 
 const char *const SOUND_FILES[SOUND_SLOTS] = {
@@ -29,14 +31,6 @@ SAMPLE *sample_table[SOUND_SLOTS];
 DUH *music_table[MUSIC_SLOTS];
 AL_DUH_PLAYER *current_music = nullptr;
 
-// Music is cheap on purpose: one channel at 4 kHz, quiet under the effects.
-constexpr int MUSIC_CHANNELS = 1;
-constexpr float MUSIC_VOLUME = 0.2f;
-constexpr int MUSIC_BUFFER_SAMPLES = 4096;
-constexpr int MUSIC_RATE = 4000;
-constexpr int SOUND_VOLUME = 128;
-constexpr int SOUND_PAN = 128;
-
 static AudioListener listener = nullptr;
 
 void set_audio_listener(AudioListener l) {
@@ -52,7 +46,7 @@ void load_assets() {
     if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0)
         allegro_message("Error initialising sound system\n%s\n", allegro_error);
     std::atexit(dumb_exit);
-    set_mixer_quality(0);
+    set_mixer_quality(MIXER_QUALITY);
     dumb_register_stdfiles();
     for (int i = 0; i < SOUND_SLOTS; ++i)
         if (SOUND_FILES[i])
