@@ -50,11 +50,13 @@ pad_event() {
         e2e_fail "could not write to the pad's FIFO"
 }
 pad_axis() { pad_event 2 "$1" "$2"; }
+pad_button() { pad_event 1 "$1" "$2"; }
+
 # Presses and releases button N, held as long as e2e_key holds a key.
 pad_press() {
-    pad_event 1 "$1" 1
+    pad_button "$1" 1
     sleep "$E2E_HOLD"
-    pad_event 1 "$1" 0
+    pad_button "$1" 0
 }
 # Leans axis N to VALUE for a moment and lets it spring back.
 pad_lean() {
@@ -131,8 +133,11 @@ xdotool keydown w keydown Left sleep 0.3 keyup Left keyup w || e2e_fail "xdotool
 e2e_wait_for 3 p1_went left "$x2" "$y2" || e2e_fail "Left did not move player 1"
 [ "$(p2)" = "$p2x $p2y" ] || e2e_fail "W moved player 2 to '$(p2)' from $p2x $p2y"
 e2e_hold z 0.3
-p2_up() { [ "$(p2)" != "$p2x $p2y" ] && [ "$(p2 | awk '{ print $1 }')" = "$p2x" ] &&
-    [ "$(p2 | awk '{ print $2 }')" -lt "$p2y" ]; }
+p2_up() {
+    local x y
+    read -r x y <<<"$(p2)"
+    [ "${x:-}" = "$p2x" ] && [ "$y" -lt "$p2y" ]
+}
 e2e_wait_for 3 p2_up || e2e_fail "Z did not move player 2 up from $p2x $p2y: '$(p2)'"
 
 pad_press $BUTTON_A

@@ -3,7 +3,12 @@
  * PELLMARSH_FAKE_PAD and answers the joystick driver's questions about it as an Xbox 360 pad
  * would (eight axes, eleven buttons). The test writes struct js_event records into the FIFO and
  * Allegro's own Linux joystick driver reads them. Every other joystick device is reported
- * missing, so a pad plugged into the machine cannot join in. */
+ * missing, so a pad plugged into the machine cannot join in.
+ *
+ * The driver looks once per game tick (a select, then reads until nothing is left), so a game
+ * held up by a loaded machine would take a press and its release in one look and never see the
+ * button down. A person's presses are spread over ticks; here each look is handed one record at
+ * most, so every record the test writes holds for a tick at least. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -14,12 +19,15 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/ioctl.h>
+#include <sys/select.h>
 #include <unistd.h>
 
 #define MAX_FAKE_FDS 8
 
 static int fake_fds[MAX_FAKE_FDS];
 static int fake_fd_count;
+/* Whether fake_fds[i] has handed out its record since the last look. */
+static int record_given[MAX_FAKE_FDS];
 
 /* xpad's order: the sticks and triggers, then the d-pad as a hat. */
 static const __u8 AXES[] = {ABS_X, ABS_Y, ABS_Z, ABS_RX, ABS_RY, ABS_RZ, ABS_HAT0X, ABS_HAT0Y};
@@ -27,11 +35,16 @@ static const __u16 BUTTONS[] = {BTN_A,      BTN_B,     BTN_X,    BTN_Y,      BTN
                                 BTN_SELECT, BTN_START, BTN_MODE, BTN_THUMBL, BTN_THUMBR};
 static const char NAME[] = "Pellmarsh test pad";
 
-static int is_fake(int fd) {
+/* The fake descriptor's slot, or -1. */
+static int fake_slot(int fd) {
     for (int i = 0; i < fake_fd_count; ++i)
         if (fake_fds[i] == fd)
-            return 1;
-    return 0;
+            return i;
+    return -1;
+}
+
+static int is_fake(int fd) {
+    return fake_slot(fd) >= 0;
 }
 
 static int is_joystick_device(const char *path) {
@@ -49,8 +62,10 @@ static int open_with(const char *symbol, const char *path, int flags, mode_t mod
         return -1;
     }
     int fd = real_open(fifo, O_RDONLY | O_NONBLOCK);
-    if (fd >= 0 && fake_fd_count < MAX_FAKE_FDS)
+    if (fd >= 0 && fake_fd_count < MAX_FAKE_FDS) {
+        record_given[fake_fd_count] = 0;
         fake_fds[fake_fd_count++] = fd;
+    }
     return fd;
 }
 
@@ -76,10 +91,40 @@ int open64(const char *path, int flags, ...) {
 
 int close(int fd) {
     int (*real_close)(int) = (int (*)(int))dlsym(RTLD_NEXT, "close");
-    for (int i = 0; i < fake_fd_count; ++i)
-        if (fake_fds[i] == fd)
-            fake_fds[i] = fake_fds[--fake_fd_count];
+    int i = fake_slot(fd);
+    if (i >= 0) {
+        --fake_fd_count;
+        fake_fds[i] = fake_fds[fake_fd_count];
+        record_given[i] = record_given[fake_fd_count];
+    }
     return real_close(fd);
+}
+
+/* A new look of the driver: each pad may hand out a record again. */
+int select(int nfds, fd_set *readfds, fd_set *writefds, fd_set *exceptfds,
+           struct timeval *timeout) {
+    int (*real_select)(int, fd_set *, fd_set *, fd_set *, struct timeval *) =
+        (int (*)(int, fd_set *, fd_set *, fd_set *, struct timeval *))dlsym(RTLD_NEXT, "select");
+    for (int i = 0; i < fake_fd_count; ++i)
+        record_given[i] = 0;
+    return real_select(nfds, readfds, writefds, exceptfds, timeout);
+}
+
+ssize_t read(int fd, void *buf, size_t count) {
+    ssize_t (*real_read)(int, void *, size_t) =
+        (ssize_t(*)(int, void *, size_t))dlsym(RTLD_NEXT, "read");
+    int i = fake_slot(fd);
+    if (i < 0)
+        return real_read(fd, buf, count);
+    if (record_given[i]) {
+        errno = EAGAIN;
+        return -1;
+    }
+    ssize_t n =
+        real_read(fd, buf, count < sizeof(struct js_event) ? count : sizeof(struct js_event));
+    if (n > 0)
+        record_given[i] = 1;
+    return n;
 }
 
 /* Copies up to the size the request asks for, as the kernel does for these variable-sized ones. */
