@@ -45,9 +45,6 @@ const char ENTRY_PAD[] = "pad";
 // The pad's buttons, by their entries.
 enum { BUTTON_BLAST, BUTTON_DROP, BUTTON_LEAVE, BUTTON_ENTRY_COUNT };
 const char *const BUTTON_ENTRIES[BUTTON_ENTRY_COUNT] = {"pad_blast", "pad_drop", "pad_leave"};
-const char *const ENTRY_PAD_BLAST = BUTTON_ENTRIES[BUTTON_BLAST];
-const char *const ENTRY_PAD_DROP = BUTTON_ENTRIES[BUTTON_DROP];
-const char *const ENTRY_PAD_LEAVE = BUTTON_ENTRIES[BUTTON_LEAVE];
 const char VALUE_NO_PAD[] = "none";
 const char VALUE_START[] = "start";
 
@@ -120,7 +117,7 @@ class ConfigText {
     ConfigText(const ConfigText &) = delete;
     ConfigText &operator=(const ConfigText &) = delete;
 
-    // Section names come with their brackets; nullptr lists the entries before the first section.
+    // Section names come with their brackets.
     static std::vector<std::string> sections() {
         const char **names = nullptr;
         int n = list_config_sections(&names);
@@ -128,6 +125,7 @@ class ConfigText {
         free_config_entries(&names);
         return out;
     }
+    // nullptr lists the entries before the first section.
     static std::vector<std::string> entries(const char *section) {
         const char **names = nullptr;
         int n = list_config_entries(section, &names);
@@ -184,32 +182,31 @@ class SectionReader {
                  "entry name longer than " + std::to_string(MAX_NAME_LENGTH) + " characters");
             return;
         }
+        int action = -1;
+        for (int a = 0; a < ACTION_COUNT; ++a)
+            if (same_text(entry, ACTION_ENTRIES[a]))
+                action = a;
+        int button = -1;
+        for (int w = 0; w < BUTTON_ENTRY_COUNT; ++w)
+            if (same_text(entry, BUTTON_ENTRIES[w]))
+                button = w;
+        if (action < 0 && button < 0 && !same_text(entry, ENTRY_PAD)) {
+            fail(entry, "unknown entry (up, down, left, right, blast, drop, pad, pad_blast, "
+                        "pad_drop, pad_leave)");
+            return;
+        }
         std::string value = ConfigText::value(section_.c_str(), entry);
         if (value.empty()) {
             fail(entry, "no value");
-            return;
-        }
-        if (value.size() > MAX_NAME_LENGTH) {
+        } else if (value.size() > MAX_NAME_LENGTH) {
             fail(entry, "value longer than " + std::to_string(MAX_NAME_LENGTH) + " characters");
-            return;
-        }
-        for (int a = 0; a < ACTION_COUNT; ++a) {
-            if (same_text(entry, ACTION_ENTRIES[a])) {
-                read_key(entry, a, value);
-                return;
-            }
-        }
-        if (same_text(entry, ENTRY_PAD))
+        } else if (action >= 0) {
+            read_key(entry, action, value);
+        } else if (button >= 0) {
+            read_button(entry, value, button, button == BUTTON_LEAVE);
+        } else {
             read_pad(entry, value);
-        else if (same_text(entry, ENTRY_PAD_BLAST))
-            read_button(entry, value, BUTTON_BLAST, false);
-        else if (same_text(entry, ENTRY_PAD_DROP))
-            read_button(entry, value, BUTTON_DROP, false);
-        else if (same_text(entry, ENTRY_PAD_LEAVE))
-            read_button(entry, value, BUTTON_LEAVE, true);
-        else
-            fail(entry, "unknown entry (up, down, left, right, blast, drop, pad, pad_blast, "
-                        "pad_drop, pad_leave)");
+        }
     }
 
     void read_key(const std::string &entry, int action, const std::string &value) {
@@ -480,9 +477,11 @@ std::string format_bindings(const Bindings &b) {
             out += std::string(ACTION_ENTRIES[a]) + " = " + key_name(b.key[p][a]) + "\n";
         out += std::string(ENTRY_PAD) + " = " +
                (b.pad[p] == NO_PAD ? VALUE_NO_PAD : std::to_string(b.pad[p] + 1)) + "\n";
-        out += std::string(ENTRY_PAD_BLAST) + " = " + std::to_string(b.pad_blast[p] + 1) + "\n";
-        out += std::string(ENTRY_PAD_DROP) + " = " + std::to_string(b.pad_drop[p] + 1) + "\n";
-        out += std::string(ENTRY_PAD_LEAVE) + " = " +
+        out += std::string(BUTTON_ENTRIES[BUTTON_BLAST]) + " = " +
+               std::to_string(b.pad_blast[p] + 1) + "\n";
+        out += std::string(BUTTON_ENTRIES[BUTTON_DROP]) + " = " +
+               std::to_string(b.pad_drop[p] + 1) + "\n";
+        out += std::string(BUTTON_ENTRIES[BUTTON_LEAVE]) + " = " +
                (b.pad_leave[p] == PAD_START_BUTTONS ? VALUE_START
                                                     : std::to_string(b.pad_leave[p] + 1)) +
                "\n";

@@ -90,6 +90,10 @@ TEST(BindingsTest, EachFileGivesItsBindingsAndSaysWhatIsWrongWithIt) {
         {"Allegro's scancode_to_name spelling is not a name here", "[player2]\nup = 0 PAD\n", "",
          "F: [player2] up: unknown key '0 PAD'" + P2_FALLS_BACK},
         {"no value", "[player1]\nup =\n", "", "F: [player1] up: no value" + P1_FALLS_BACK},
+        {"an unknown entry, with or without a value", "[player1]\nfire\n", "",
+         "F: [player1] fire: unknown entry (up, down, left, right, blast, drop, pad, pad_blast, "
+         "pad_drop, pad_leave)" +
+             P1_FALLS_BACK},
         {"Escape", "[player1]\nblast = ESC\n", "",
          "F: [player1] blast: ESC cannot be bound: it leaves the match" + P1_FALLS_BACK},
         {"one key for two of a player's actions", "[player1]\nblast = UP\n", "",
