@@ -1,4 +1,6 @@
 #include "app/flow.h"
+#include "shell/bindings.h"
+#include "shell/controls.h"
 #include "shell/options.h"
 #include "shell/startup.h"
 
@@ -9,6 +11,8 @@ int main(int argc, char **argv) {
     Options options = parse_options(argc, argv);
     if (options.action != OptionsAction::Play)
         return report_options(options);
+    // The controls' file is read, and complained about, before anything opens.
+    set_bindings(load_bindings(options.settings.config_file));
     init_program(options.settings);
     run_flow(game_screens());
     return 0;

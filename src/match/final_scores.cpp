@@ -2,6 +2,7 @@
 
 #include "audio/audio.h"
 #include "match/match.h"
+#include "shell/controls.h"
 
 #include <cstdio>
 
@@ -26,8 +27,8 @@ static bool is_done() {
 }
 
 static void update() {
-    bool escape = latched_press(esc_was_down, KEY_ESC);
-    bool space = latched_press(space_latch, KEY_SPACE);
+    bool escape = pressed_afresh(esc_was_down, menu_back_held());
+    bool space = pressed_afresh(space_latch, menu_close_held());
     if (escape || space)
         quit_requested = true;
 }

@@ -54,7 +54,7 @@ static void fire_blast(int p, const PlayerControls &held) {
 }
 
 static void read_escape() {
-    if (key_down(KEY_ESC)) {
+    if (leave_match_held()) {
         esc_was_down = true;
         quit_requested = true;
     } else {

@@ -3,7 +3,7 @@
 
 #include <string>
 
-enum class OptionsAction { Play, ShowHelp, ShowVersion, Fail };
+enum class OptionsAction { Play, ShowHelp, ShowVersion, PrintConfig, Fail };
 
 constexpr int SCALE_MIN = 1;
 constexpr int SCALE_MAX = 4;
@@ -15,6 +15,8 @@ struct Settings {
     int scale = SCALE_DEFAULT;
     bool mute = false;
     bool low_cpu = false;
+    // The controls' configuration file named by --config; "" for the user's own.
+    std::string config_file;
 };
 
 struct Options {
@@ -33,5 +35,5 @@ const char *usage_text();
 std::string version_text();
 
 // Prints what the action asks for and gives the exit status; for Play, returns -1 and prints
-// nothing.
+// nothing. PrintConfig reads the controls' configuration file as a game would.
 int report_options(const Options &options);

@@ -2,6 +2,7 @@
 
 #include "audio/audio.h"
 #include "shell/game.h"
+#include "shell/pads.h"
 
 #include <semaphore.h>
 
@@ -53,6 +54,7 @@ void run_screen(const Screen &s) {
         feed_music();
         while (pending_ticks.load() > 0) {
             poll_mouse();
+            poll_pads();
             s.update();
             pending_ticks.fetch_sub(1);
         }

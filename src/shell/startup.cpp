@@ -2,6 +2,7 @@
 
 #include "audio/audio.h"
 #include "shell/game.h"
+#include "shell/pads.h"
 #include "shell/screen.h"
 #include "shell/window_class.h"
 
@@ -104,6 +105,7 @@ void init_program(const Settings &settings) {
     install_keyboard();
     install_mouse();
     install_timer();
+    install_pads();
     set_low_cpu(settings.low_cpu);
     install_int_ex(settings.low_cpu ? tick_and_wake_handler : tick_handler,
                    BPS_TO_TIMER(TICK_RATE));

@@ -213,7 +213,9 @@ e2e_start_game() {
     # own tools on a small machine. E2E_NICE=0 runs it at normal priority.
     # In a sanitizer build LeakSanitizer would report only ALSA's and Allegro's blocks at exit,
     # and then hang the program instead of letting it end.
-    (cd "$E2E_REPO_ROOT" && HOME="$home" ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
+    # The controls' file is looked for under the fresh HOME too, never in the caller's own.
+    (cd "$E2E_REPO_ROOT" && HOME="$home" XDG_CONFIG_HOME="$home/.config" \
+        ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
         exec nice -n "${E2E_NICE:-10}" "$bin" "${options[@]}") \
         >"$E2E_GAME_STDOUT" 2>"$E2E_GAME_STDERR" &
     E2E_GAME_PID=$!

@@ -23,13 +23,13 @@ TEST_F(ControlsTest, EachKeyHoldsOneControlOfItsOwnPlayer) {
         const char *p1, *p2;
     };
     const Case cases[] = {
-        {KEY_UP, "#.....", "......"},    {KEY_DOWN, ".#....", "......"},
-        {KEY_LEFT, "..#...", "......"},  {KEY_RIGHT, "...#..", "......"},
-        {KEY_M, "....#.", "......"},     {KEY_SPACE, ".....#", "......"},
-        {KEY_W, "......", "#....."},     {KEY_S, "......", ".#...."},
-        {KEY_A, "......", "..#..."},     {KEY_D, "......", "...#.."},
-        {KEY_U, "......", "....#."},     {KEY_Y, "......", ".....#"},
-        {KEY_ESC, "......", "......"},   {KEY_ENTER, "......", "......"},
+        {KEY_UP, "#.....", "......"},   {KEY_DOWN, ".#....", "......"},
+        {KEY_LEFT, "..#...", "......"}, {KEY_RIGHT, "...#..", "......"},
+        {KEY_M, "....#.", "......"},    {KEY_SPACE, ".....#", "......"},
+        {KEY_W, "......", "#....."},    {KEY_S, "......", ".#...."},
+        {KEY_A, "......", "..#..."},    {KEY_D, "......", "...#.."},
+        {KEY_U, "......", "....#."},    {KEY_Y, "......", ".....#"},
+        {KEY_ESC, "......", "......"},  {KEY_ENTER, "......", "......"},
     };
     for (const Case &c : cases) {
         release_all_keys();
@@ -37,6 +37,30 @@ TEST_F(ControlsTest, EachKeyHoldsOneControlOfItsOwnPlayer) {
         EXPECT_EQ(held_string(read_player_controls(0)), c.p1) << scancode_to_name(c.key);
         EXPECT_EQ(held_string(read_player_controls(1)), c.p2) << scancode_to_name(c.key);
     }
+}
+
+// Keys of the player's own choosing replace its keys of old, and the match follows them.
+TEST_F(ControlsTest, TheBoundKeysPlayTheMatchAndTheOldOnesNoLonger) {
+    Bindings b = default_bindings();
+    b.key[1][ACTION_UP] = KEY_Z;
+    b.key[1][ACTION_LEFT] = KEY_Q;
+    b.key[0][ACTION_BLAST] = KEY_RCONTROL;
+    set_bindings(b);
+    press(KEY_W);
+    press(KEY_A);
+    press(KEY_M);
+    tick(3);
+    EXPECT_EQ(player_pos[1].y, 180.5f);
+    EXPECT_EQ(player_pos[1].x, 260.5f);
+    EXPECT_EQ(blasts_left[0], 3);
+    release_all_keys();
+    press(KEY_Z);
+    press(KEY_Q);
+    press(KEY_RCONTROL);
+    tick(3);
+    EXPECT_EQ(player_pos[1].y, 174.5f);
+    EXPECT_EQ(player_pos[1].x, 254.5f);
+    EXPECT_EQ(blasts_left[0], 2);
 }
 
 // A stand-in for a computer player: walks right and holds blast from its third tick on.

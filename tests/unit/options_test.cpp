@@ -19,6 +19,8 @@ std::string outcome(std::vector<const char *> args) {
         return "version";
     case OptionsAction::Fail:
         return "error: " + o.error;
+    case OptionsAction::PrintConfig:
+        return "print-config " + o.settings.config_file;
     case OptionsAction::Play:
         break;
     }
@@ -72,6 +74,33 @@ TEST(OptionsTest, ArgumentListsGiveSettingsOrAnError) {
     }
 }
 
+// --config names a file that must be there; --print-config prints and exits, after the file.
+TEST(OptionsTest, TheControlsFileIsNamedOrPrinted) {
+    struct Case {
+        std::vector<const char *> args;
+        std::string expected;
+    };
+    const std::string here = PELLMARSH_TEST_DATA "/unseeded_deals.txt";
+    const std::string config_here = "--config=" + here;
+    const Case cases[] = {
+        {{"--config", here.c_str(), "--print-config"}, "print-config " + here},
+        {{"--print-config", config_here.c_str()}, "print-config " + here},
+        {{"--print-config"}, "print-config "},
+        {{"--print-config", "--help"}, "help"},
+        {{"--config=/nonexistent/pellmarsh.cfg"},
+         "error: configuration file '/nonexistent/pellmarsh.cfg' does not exist"},
+        {{"--config", here.c_str(), "now"}, "error: unexpected argument 'now'"},
+        {{"--config"}, "error: option '--config' requires an argument"},
+        {{"--print-config=x"}, "error: option '--print-config' doesn't allow an argument"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(outcome(c.args), c.expected) << c.args[0];
+    std::vector<const char *> args = {"pellmarsh", "--config", here.c_str()};
+    Options o = parse_options(3, args.data());
+    EXPECT_EQ(o.action, OptionsAction::Play);
+    EXPECT_EQ(o.settings.config_file, here);
+}
+
 // What the program prints for each action, and with which exit status.
 TEST(OptionsTest, ReportsGoToTheirStreamWithTheirStatus) {
     struct Case {
@@ -105,7 +134,8 @@ TEST(OptionsTest, ReportsGoToTheirStreamWithTheirStatus) {
 // Every option the parser takes is on a line of the help, which also names the controls.
 TEST(OptionsTest, TheHelpNamesEveryOptionAndTheControls) {
     const std::string help = usage_text();
-    for (const char *needle : {"-h, --help", "--version", "-f, --fullscreen", "-w, --window",
-                               "--scale=N", "-m, --mute", "--low-cpu", "Player 1:", "Player 2:"})
+    for (const char *needle :
+         {"-h, --help", "--version", "-f, --fullscreen", "-w, --window", "--scale=N", "-m, --mute",
+          "--low-cpu", "--config=FILE", "--print-config", "Player 1:", "Player 2:", "Game pads:"})
         EXPECT_NE(help.find(needle), std::string::npos) << needle;
 }

@@ -139,6 +139,9 @@ void reset_shared_state() {
     pending_ticks.store(0);
     for (int p = 0; p < PLAYER_COUNT; ++p)
         set_controls_source(p, nullptr);
+    set_bindings(default_bindings());
+    // No pads until a test plugs one in by filling joy[].
+    num_joysticks = 0;
 }
 
 void GameTest::SetUp() {
