@@ -15,7 +15,7 @@ namespace {
 // Long-only options get values outside the range of characters.
 enum { OPT_VERSION = 256, OPT_SCALE, OPT_LOW_CPU };
 
-const char SHORT_OPTIONS[] = ":hwfm";
+const char SHORT_OPTIONS[] = ":hwfmc::";
 const option LONG_OPTIONS[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, OPT_VERSION},
@@ -24,6 +24,7 @@ const option LONG_OPTIONS[] = {
     {"scale", required_argument, nullptr, OPT_SCALE},
     {"mute", no_argument, nullptr, 'm'},
     {"low-cpu", no_argument, nullptr, OPT_LOW_CPU},
+    {"computer", optional_argument, nullptr, 'c'},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -38,6 +39,9 @@ const char USAGE[] =
     "      --scale=N     play in a window of N times 320x240 (N from 1 to 4, default 2)\n"
     "  -m, --mute        play without any sound; the sound system is not started\n"
     "      --low-cpu     draw once per game tick instead of as often as possible\n"
+    "  -c, --computer[=LEVEL]\n"
+    "                    play alone: the computer plays player 2 at LEVEL, easy,\n"
+    "                    normal (the default) or hard\n"
     "\n"
     "Player 1: arrow keys, M blast, Space let go. Player 2: W A S D, U blast, Y let go.\n"
     "Menus: Up and Down, Space chooses, Escape goes back or quits.\n";
@@ -62,6 +66,32 @@ bool parse_scale(const char *text, int &scale) {
         return false;
     scale = static_cast<int>(n);
     return true;
+}
+
+// The computer opponent's levels, by name; a level given apart from its option is a slip
+// worth naming, since getopt takes an optional value only when it is joined on.
+const char *const LEVEL_NAMES[] = {"off", "easy", "normal", "hard"};
+const ComputerLevel LEVELS[] = {ComputerLevel::Easy, ComputerLevel::Normal, ComputerLevel::Hard};
+
+bool parse_level(const char *text, ComputerLevel &level) {
+    if (!text) {
+        level = ComputerLevel::Normal;
+        return true;
+    }
+    for (ComputerLevel l : LEVELS)
+        if (std::string(text) == computer_level_name(l)) {
+            level = l;
+            return true;
+        }
+    return false;
+}
+
+std::string level_error(const char *text) {
+    return std::string("invalid level '") + text + "'; give easy, normal or hard";
+}
+
+std::string detached_level_error(const char *text) {
+    return std::string("unexpected argument '") + text + "'; give the level as --computer=" + text;
 }
 
 Options failure(std::string error) {
@@ -115,6 +145,10 @@ Options parse_options(int argc, const char *const *argv) {
         case OPT_LOW_CPU:
             o.settings.low_cpu = true;
             break;
+        case 'c':
+            if (!parse_level(optarg, o.settings.computer))
+                return failure(level_error(optarg));
+            break;
         case ':':
             return failure(std::string("option '--") + long_name(optopt) +
                            "' requires an argument");
@@ -126,9 +160,17 @@ Options parse_options(int argc, const char *const *argv) {
             return failure(std::string("invalid option -- '") + static_cast<char>(optopt) + "'");
         }
     }
-    if (optind < argc)
+    if (optind < argc) {
+        ComputerLevel level;
+        if (o.settings.computer != ComputerLevel::Off && parse_level(args[optind], level))
+            return failure(detached_level_error(args[optind]));
         return failure(std::string("unexpected argument '") + args[optind] + "'");
+    }
     return o;
+}
+
+const char *computer_level_name(ComputerLevel level) {
+    return LEVEL_NAMES[static_cast<int>(level)];
 }
 
 const char *usage_text() {

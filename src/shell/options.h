@@ -9,12 +9,18 @@ constexpr int SCALE_MIN = 1;
 constexpr int SCALE_MAX = 4;
 constexpr int SCALE_DEFAULT = 2;
 
+// Who plays player 2: a person at the keyboard (Off) or the computer at one of three levels.
+enum class ComputerLevel { Off, Easy, Normal, Hard };
+// "easy", "normal" or "hard"; "off" for Off.
+const char *computer_level_name(ComputerLevel level);
+
 struct Settings {
     bool windowed = false;
     // The window is scale times the field; full screen always doubles it.
     int scale = SCALE_DEFAULT;
     bool mute = false;
     bool low_cpu = false;
+    ComputerLevel computer = ComputerLevel::Off;
 };
 
 struct Options {
