@@ -1,4 +1,5 @@
 #include "app/flow.h"
+#include "match/computer_player.h"
 #include "shell/options.h"
 #include "shell/startup.h"
 
@@ -10,6 +11,8 @@ int main(int argc, char **argv) {
     if (options.action != OptionsAction::Play)
         return report_options(options);
     init_program(options.settings);
+    if (options.settings.computer != ComputerLevel::Off)
+        play_by_computer(1, options.settings.computer);
     run_flow(game_screens());
     return 0;
 }
