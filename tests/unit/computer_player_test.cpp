@@ -220,6 +220,27 @@ TEST_F(ComputerTest, BlastsTheRivalsFullGoalNearTheEndOnly) {
     }
 }
 
+// Goals dealt almost on top of each other leave only a thin crescent where a ball counts for one
+// player alone; the computer finds it, and lets its balls go there.
+TEST_F(ComputerTest, GoalsAlmostOnTopOfEachOtherStillLeaveItRoomToScoreAlone) {
+    const Vec2 offsets[] = {{1, 0}, {0, -2}, {3, 3}};
+    for (const Vec2 &offset : offsets) {
+        SCOPED_TRACE(testing::Message() << offset.x << ", " << offset.y);
+        SetUp();
+        place_goal(0, 160.5f, 120.5f);
+        place_goal(1, 160.5f + offset.x, 120.5f + offset.y);
+        place_ball(0, 40, 40);
+        place_ball(1, 280, 200);
+        place_ball(2, 40, 200);
+        computer_plays(1, ComputerLevel::Normal);
+
+        tick(900);
+
+        EXPECT_EQ(score[0], 0);
+        EXPECT_EQ(score[1], 3);
+    }
+}
+
 // The whole match state, to compare before and after the computer has looked at it.
 struct MatchState {
     Vec2 balls[BALL_COUNT], players[PLAYER_COUNT];
