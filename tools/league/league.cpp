@@ -272,11 +272,11 @@ int main(int argc, char **argv) {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    if (!notes.empty()) {
-        std::printf("\nMatches against the idle player not won:\n");
-        for (const std::string &n : notes)
-            std::printf("  %s\n", n.c_str());
-    }
+    // Goals dealt on one spot force a draw: every ball counts for both.
+    std::printf("\nMatches of the computer against the idle player not won:%s\n",
+                notes.empty() ? " none" : "");
+    for (const std::string &n : notes)
+        std::printf("  %s\n", n.c_str());
     std::printf("\n%zu pairings in %.1f s\n", sizeof PAIRINGS / sizeof PAIRINGS[0], seconds);
     if (check)
         std::printf("%s\n", all_met ? "every bar met" : "SOME BAR NOT MET");
