@@ -45,6 +45,4 @@ read -r x0 _ x1 _ <<<"$(e2e_colour_extent "$BLUE" 0 70 319 77)"
     [ "$(e2e_count_colour "$WHITE" 0 70 319 77)" -eq 0 ] ||
     e2e_fail "no '$text' in blue over x $left..$right at y 70: blue over x ${x0:-none}..${x1:-none}"
 
-e2e_key space
-e2e_wait_for 5 e2e_on_menu 0 || e2e_fail "Space on the final scores did not return to the menu"
-e2e_quit_from_menu
+# Leaving the final scores is match.sh's to test; the clean-up ends the game.
