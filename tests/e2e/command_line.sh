@@ -17,6 +17,7 @@ cases=(
     "--bogus|2||pellmarsh: unrecognized option '--bogus'/$TRY"
     "--scale=7|2||pellmarsh: invalid scale '7'; give a whole number from 1 to 4/$TRY"
     "--window extra|2||pellmarsh: unexpected argument 'extra'/$TRY"
+    "--computer=expert|2||pellmarsh: invalid level 'expert'; give easy, normal or hard/$TRY"
 )
 for c in "${cases[@]}"; do
     IFS='|' read -r args status out err <<<"$c"
