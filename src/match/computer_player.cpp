@@ -26,7 +26,7 @@ struct Style {
     // Fires two or three blasts from one spot, ten ticks apart: each starts the push of the balls
     // still within reach afresh, so together they throw a heap 40 pixels or more, and a heap in
     // the middle of a goal outlasts any single blast (30 pixels).
-    bool double_blast;
+    bool volleys;
     // Balls a blast must win per shot to be worth the walk, before the last stretch and in it:
     // a rival has time to gather back what an early blast scatters.
     float early_gain;
@@ -454,7 +454,7 @@ void look_for_blast(int p, const Sight &s) {
     const int n = blast_targets(p, s, targets, most_gain);
     if (most_gain < std::min(style(p).early_gain, style(p).late_gain))
         return;
-    const int most_shots = style(p).double_blast ? s.blasts[p] : 1;
+    const int most_shots = style(p).volleys ? s.blasts[p] : 1;
     const Vec2 pos = s.player[p], rival_goal = s.goal[1 - p];
     float best_score = 0;
     weigh_blast_spot(p, s, pos, targets, n, most_shots, best_score);
