@@ -1,6 +1,6 @@
 #include "app/flow.h"
+#include "match/computer_player.h"
 #include "shell/bindings.h"
-#include "shell/controls.h"
 #include "shell/options.h"
 #include "shell/startup.h"
 
@@ -14,6 +14,8 @@ int main(int argc, char **argv) {
     // The controls' file is read, and complained about, before anything opens.
     set_bindings(load_bindings(options.settings.config_file));
     init_program(options.settings);
+    if (options.settings.computer != ComputerLevel::Off)
+        play_by_computer(1, options.settings.computer);
     run_flow(game_screens());
     return 0;
 }

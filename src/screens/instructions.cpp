@@ -5,9 +5,10 @@
 #include "shell/controls.h"
 
 // Player 1 is the green arrow-key player everywhere else in the game, so its line comes first.
+// A player on their own learns here how to get a rival.
 const char *const instructions_pages[INSTRUCTION_PAGES][INSTRUCTION_LINES] = {
     {"Get all ball", "before time runs out.", "player 1: up/down/left/right/space/m",
-     "player 2: wsadyu"},
+     "player 2: wsadyu", "play alone: pellmarsh --computer"},
 };
 
 int instructions_page = 0;

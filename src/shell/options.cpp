@@ -19,7 +19,7 @@ namespace {
 // Long-only options get values outside the range of characters.
 enum { OPT_VERSION = 256, OPT_SCALE, OPT_LOW_CPU, OPT_CONFIG, OPT_PRINT_CONFIG };
 
-const char SHORT_OPTIONS[] = ":hwfm";
+const char SHORT_OPTIONS[] = ":hwfmc::";
 const option LONG_OPTIONS[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, OPT_VERSION},
@@ -31,6 +31,7 @@ const option LONG_OPTIONS[] = {
     // The controls' configuration.
     {"config", required_argument, nullptr, OPT_CONFIG},
     {"print-config", no_argument, nullptr, OPT_PRINT_CONFIG},
+    {"computer", optional_argument, nullptr, 'c'},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -45,6 +46,9 @@ const char USAGE[] =
     "      --scale=N     play in a window of N times 320x240 (N from 1 to 4, default 2)\n"
     "  -m, --mute        play without any sound; the sound system is not started\n"
     "      --low-cpu     draw once per game tick instead of as often as possible\n"
+    "  -c, --computer[=LEVEL]\n"
+    "                    play alone: the computer plays player 2 at LEVEL, easy,\n"
+    "                    normal (the default) or hard\n"
     "      --config=FILE read the controls from FILE, not from\n"
     "                    $XDG_CONFIG_HOME/pellmarsh/pellmarsh.cfg (or ~/.config/pellmarsh/...)\n"
     "      --print-config\n"
@@ -76,6 +80,32 @@ bool parse_scale(const char *text, int &scale) {
         return false;
     scale = static_cast<int>(n);
     return true;
+}
+
+// The computer opponent's levels, by name; a level given apart from its option is a slip
+// worth naming, since getopt takes an optional value only when it is joined on.
+const char *const LEVEL_NAMES[] = {"off", "easy", "normal", "hard"};
+const ComputerLevel LEVELS[] = {ComputerLevel::Easy, ComputerLevel::Normal, ComputerLevel::Hard};
+
+bool parse_level(const char *text, ComputerLevel &level) {
+    if (!text) {
+        level = ComputerLevel::Normal;
+        return true;
+    }
+    for (ComputerLevel l : LEVELS)
+        if (std::string(text) == computer_level_name(l)) {
+            level = l;
+            return true;
+        }
+    return false;
+}
+
+std::string level_error(const char *text) {
+    return std::string("invalid level '") + text + "'; give easy, normal or hard";
+}
+
+std::string detached_level_error(const char *text) {
+    return std::string("unexpected argument '") + text + "'; give the level as --computer=" + text;
 }
 
 Options failure(std::string error) {
@@ -141,6 +171,10 @@ Options parse_options(int argc, const char *const *argv) {
         case OPT_PRINT_CONFIG:
             o.action = OptionsAction::PrintConfig;
             break;
+        case 'c':
+            if (!parse_level(optarg, o.settings.computer))
+                return failure(level_error(optarg));
+            break;
         case ':':
             return failure(std::string("option '--") + long_name(optopt) +
                            "' requires an argument");
@@ -152,9 +186,17 @@ Options parse_options(int argc, const char *const *argv) {
             return failure(std::string("invalid option -- '") + static_cast<char>(optopt) + "'");
         }
     }
-    if (optind < argc)
+    if (optind < argc) {
+        ComputerLevel level;
+        if (o.settings.computer != ComputerLevel::Off && parse_level(args[optind], level))
+            return failure(detached_level_error(args[optind]));
         return failure(std::string("unexpected argument '") + args[optind] + "'");
+    }
     return o;
+}
+
+const char *computer_level_name(ComputerLevel level) {
+    return LEVEL_NAMES[static_cast<int>(level)];
 }
 
 const char *usage_text() {

@@ -9,6 +9,11 @@ constexpr int SCALE_MIN = 1;
 constexpr int SCALE_MAX = 4;
 constexpr int SCALE_DEFAULT = 2;
 
+// Who plays player 2: a person at the keyboard (Off) or the computer at one of three levels.
+enum class ComputerLevel { Off, Easy, Normal, Hard };
+// "easy", "normal" or "hard"; "off" for Off.
+const char *computer_level_name(ComputerLevel level);
+
 struct Settings {
     bool windowed = false;
     // The window is scale times the field; full screen always doubles it.
@@ -17,6 +22,7 @@ struct Settings {
     bool low_cpu = false;
     // The controls' configuration file named by --config; "" for the user's own.
     std::string config_file;
+    ComputerLevel computer = ComputerLevel::Off;
 };
 
 struct Options {

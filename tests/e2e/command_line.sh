@@ -27,6 +27,7 @@ cases=(
     "--print-config|0|$CFG_HEAD|"
     "--config=$E2E_TMP/none.cfg|2||pellmarsh: configuration file '$E2E_TMP/none.cfg' does not exist/$TRY"
     "--config=$bad --print-config|0|$CFG_HEAD|pellmarsh: $bad: [player2] up: unknown key 'W W'; player 2 keeps the default controls"
+    "--computer=expert|2||pellmarsh: invalid level 'expert'; give easy, normal or hard/$TRY"
 )
 for c in "${cases[@]}"; do
     IFS='|' read -r args status out err <<<"$c"

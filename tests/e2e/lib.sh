@@ -502,12 +502,12 @@ e2e_on_menu() {
         [ "$(e2e_count_colour "100 100 100" 100 "$y" 139 $((y + 7)))" -gt 30 ]
 }
 
-# The instructions page: white text rows between y 50 and 102, no title, no menu box.
+# The instructions page: white text rows between y 50 and 117, no title, no menu box.
 e2e_on_instructions() {
     [ "$(e2e_count_colour "255 255 255" 0 20 319 27)" -eq 0 ] &&
         [ "$(e2e_count_colour "255 255 255" 0 50 319 57)" -gt 40 ] &&
-        [ "$(e2e_count_colour "255 255 255" 0 95 319 102)" -gt 40 ] &&
-        [ "$(e2e_count_colour "255 255 255" 0 103 319 239)" -eq 0 ]
+        [ "$(e2e_count_colour "255 255 255" 0 110 319 117)" -gt 40 ] &&
+        [ "$(e2e_count_colour "255 255 255" 0 118 319 239)" -eq 0 ]
 }
 
 # A match: the scoreboard at the top left, time in white, p1 in green, p2 in blue.

@@ -8,13 +8,6 @@ namespace {
 
 using ControlsTest = MatchTest;
 
-std::string held_string(const PlayerControls &c) {
-    std::string s;
-    for (bool b : {c.up, c.down, c.left, c.right, c.blast, c.drop})
-        s += b ? '#' : '.';
-    return s;
-}
-
 // Each key alone holds one control of one player, in the order up, down, left, right, blast,
 // let go.
 TEST_F(ControlsTest, EachKeyHoldsOneControlOfItsOwnPlayer) {

@@ -7,8 +7,8 @@
 
 namespace {
 
-// The outcome as one line: "play window=W scale=N mute=M low_cpu=L", "help", "version" or
-// "error: ...".
+// The outcome as one line: "play window=W scale=N mute=M low_cpu=L" (and " computer=LEVEL" when
+// the computer plays), "help", "version" or "error: ...".
 std::string outcome(std::vector<const char *> args) {
     args.insert(args.begin(), "/usr/lib/games/pellmarsh/pellmarsh");
     Options o = parse_options(static_cast<int>(args.size()), args.data());
@@ -25,8 +25,12 @@ std::string outcome(std::vector<const char *> args) {
         break;
     }
     const Settings &s = o.settings;
-    return "play window=" + std::to_string(s.windowed) + " scale=" + std::to_string(s.scale) +
-           " mute=" + std::to_string(s.mute) + " low_cpu=" + std::to_string(s.low_cpu);
+    std::string line = "play window=" + std::to_string(s.windowed) +
+                       " scale=" + std::to_string(s.scale) + " mute=" + std::to_string(s.mute) +
+                       " low_cpu=" + std::to_string(s.low_cpu);
+    if (s.computer != ComputerLevel::Off)
+        line += std::string(" computer=") + computer_level_name(s.computer);
+    return line;
 }
 
 } // namespace
@@ -64,6 +68,18 @@ TEST(OptionsTest, ArgumentListsGiveSettingsOrAnError) {
         {{"--mute=yes"}, "error: option '--mute' doesn't allow an argument"},
         {{"--low-cpu=1"}, "error: option '--low-cpu' doesn't allow an argument"},
         {{"now"}, "error: unexpected argument 'now'"},
+        {{"-c"}, "play window=0 scale=2 mute=0 low_cpu=0 computer=normal"},
+        {{"--computer"}, "play window=0 scale=2 mute=0 low_cpu=0 computer=normal"},
+        {{"--computer=easy"}, "play window=0 scale=2 mute=0 low_cpu=0 computer=easy"},
+        {{"-chard", "-w"}, "play window=1 scale=2 mute=0 low_cpu=0 computer=hard"},
+        {{"--comp=hard", "--computer=normal"},
+         "play window=0 scale=2 mute=0 low_cpu=0 computer=normal"},
+        {{"--computer=expert"}, "error: invalid level 'expert'; give easy, normal or hard"},
+        {{"--computer=Hard"}, "error: invalid level 'Hard'; give easy, normal or hard"},
+        {{"--computer="}, "error: invalid level ''; give easy, normal or hard"},
+        {{"--computer", "hard"},
+         "error: unexpected argument 'hard'; give the level as --computer=hard"},
+        {{"easy"}, "error: unexpected argument 'easy'"},
         {{"-w", "--", "-m"}, "error: unexpected argument '-m'"},
     };
     for (const Case &c : cases) {
@@ -117,6 +133,11 @@ TEST(OptionsTest, ReportsGoToTheirStreamWithTheirStatus) {
          "",
          "pellmarsh: invalid scale '9'; give a whole number from 1 to 4\n"
          "Try 'pellmarsh --help' for more information.\n"},
+        {{"-cexpert"},
+         2,
+         "",
+         "pellmarsh: invalid level 'expert'; give easy, normal or hard\n"
+         "Try 'pellmarsh --help' for more information.\n"},
         {{}, -1, "", ""},
     };
     for (const Case &c : cases) {
@@ -136,6 +157,7 @@ TEST(OptionsTest, TheHelpNamesEveryOptionAndTheControls) {
     const std::string help = usage_text();
     for (const char *needle :
          {"-h, --help", "--version", "-f, --fullscreen", "-w, --window", "--scale=N", "-m, --mute",
-          "--low-cpu", "--config=FILE", "--print-config", "Player 1:", "Player 2:", "Game pads:"})
+          "--low-cpu", "--config=FILE", "--print-config", "-c, --computer[=LEVEL]", "Player 1:",
+          "Player 2:", "Game pads:"})
         EXPECT_NE(help.find(needle), std::string::npos) << needle;
 }
