@@ -5,7 +5,7 @@
 #include "screens/instructions.h"
 #include "screens/intro.h"
 #include "screens/title_menu.h"
-#include "shell/flow.h"
+#include "app/flow.h"
 
 #include <string>
 #include <vector>
