@@ -1,5 +1,6 @@
 #include "app/flow.h"
 #include "shell/options.h"
+#include "shell/signals.h"
 #include "shell/startup.h"
 
 #include <allegro.h>
@@ -11,6 +12,8 @@ int main(int argc, char **argv) {
         return report_options(options);
     init_program(options.settings);
     run_flow(game_screens());
+    // A stop signal ended the flow as the close button does; the process ends by that signal.
+    end_if_stop_signalled();
     return 0;
 }
 END_OF_MAIN()
