@@ -2,6 +2,7 @@
 
 #include "audio/audio.h"
 #include "shell/game.h"
+#include "shell/lost_display.h"
 #include "shell/screen.h"
 #include "shell/signals.h"
 #include "shell/window_class.h"
@@ -94,6 +95,7 @@ void init_program(const Settings &settings) {
     // The X driver creates its window inside allegro_init and gives it its class and icon there.
     set_window_class();
     set_window_icon();
+    end_when_display_lost();
     hold_stop_signals();
     // Without a system driver (no X display) every later install crashes, so stop here.
     if (allegro_init() != 0)
