@@ -248,6 +248,7 @@ e2e_wait_exit() {
 
 # Escape on the title menu: the game must end within SECONDS (default 10), with status 0. Escape
 # is pressed again until the game is gone, since one press can be missed (see e2e_press_until).
+# shellcheck disable=SC2120 # SECONDS is optional
 e2e_quit_from_menu() {
     local deadline press_end
     deadline=$(e2e_deadline "${1:-10}")
@@ -312,6 +313,22 @@ e2e_press_until() {
             return 0
         fi
         e2e_keyup "$key"
+        e2e_game_running && [ "$(e2e_clock)" -lt "$deadline" ] || return 1
+    done
+}
+
+# Taps KEY (down for $E2E_TAP s, default 0.3) until COMMAND (as for e2e_press_until) succeeds,
+# giving each tap $E2E_PRESS_HOLD s to show; returns 1 after SECONDS or when the game exits. For
+# keys that must not stay down for long: a choice of the instructions page, which Space closes,
+# or a move, which a long hold would carry off the field. A tap can still be missed; it is made
+# again.
+e2e_tap_until() {
+    local seconds=$1 key=$2 deadline
+    shift 2
+    deadline=$(e2e_deadline "$seconds")
+    while :; do
+        xdotool keydown "$key" sleep "${E2E_TAP:-0.3}" keyup "$key" || e2e_fail "xdotool tap $key"
+        e2e_wait_for "$E2E_PRESS_HOLD" "$@" && return 0
         e2e_game_running && [ "$(e2e_clock)" -lt "$deadline" ] || return 1
     done
 }

@@ -67,7 +67,7 @@ p2_start="$((hx - 6)) $((hy - 6))"
 [ "$(squares "$LIGHT_BLUE" "$BLUE")" = "$p2_start" ] ||
     e2e_fail "player 2 is not at its goal centre: squares at '$(squares "$LIGHT_BLUE" "$BLUE")'"
 
-# Right then Down, each held until player 1 has moved that way: 2 pixels a tick on each axis,
+# Right then Down, each tapped until player 1 has moved that way: 2 pixels a tick on each axis,
 # away from the start, player 2 left in place.
 # True when player 1 stands right of its start, in whole ticks, and below it if WAY is down
 # (level with it if right).
@@ -79,7 +79,7 @@ moved() {
     [ "$dx" -gt 0 ] && [ $((dx % 2)) -eq 0 ] && [ $((dy % 2)) -eq 0 ] || return 1
     if [ "$1" = down ]; then [ "$dy" -gt 0 ]; else [ "$dy" -eq 0 ]; fi
 }
-e2e_press_until 10 Right moved right && e2e_press_until 10 Down moved down ||
+e2e_tap_until 10 Right moved right && e2e_tap_until 10 Down moved down ||
     e2e_fail "player 1 did not move right and down from $p1_start:" \
         "'$(squares "$LIGHT_GREEN" "$GREEN")'"
 [ "$(squares "$LIGHT_BLUE" "$BLUE")" = "$p2_start" ] || e2e_fail "player 2 moved with the arrows"

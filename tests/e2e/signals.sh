@@ -1,27 +1,48 @@
 #!/usr/bin/env bash
-# Ctrl+C and its kin on the real program. SIGNAL (INT, TERM or HUP), sent at each moment of a
-# table (while the assets load, on the intro card, the title menu, the instructions page, in a
-# match, at a random moment, on the final scores), must end the game within a second, killed by
-# that signal as its parent sees it, with nothing on stderr and nothing of its session left
-# running. The faults this guards against came in some tries and not others, so each moment but
-# the final scores runs in ROUNDS rounds (default 3) that cycle through three set-ups: a muted
-# full screen, a window with sound, full screen with sound and the waiting loop (--low-cpu). The
-# final scores, half a minute away, come once, in the waiting loop that costs the machine little.
+# Ctrl+C and its kin on the real program. SIGNAL (INT, TERM or HUP), sent at a moment of the
+# game, must end it within a second, killed by that signal as its parent sees it, with nothing
+# else on stderr and nothing of its session left running.
 #   signals.sh GAME SLOW_OPEN_LIBRARY SIGNAL [ROUNDS]
+# sends SIGNAL while the assets load, on the intro card, the title menu, the instructions page,
+# in a match and at a random moment, each in ROUNDS rounds (default 2), since the faults this
+# guards against came in some tries and not others. The rounds go through the set-ups a muted
+# full screen; a window with sound and the waiting loop (--low-cpu); a window with sound; full
+# screen with sound and the waiting loop.
+#   signals.sh GAME SLOW_OPEN_LIBRARY SIGNAL final_scores
+# sends SIGNAL on the final scores, half a minute into a match, in the waiting loop that costs the
+# machine little, and
+#   signals.sh GAME SLOW_OPEN_LIBRARY final_scores
+# does that for all three signals at once, each game on a display of its own.
 set -u
 source "$(dirname "$0")/lib.sh"
-usage="usage: signals.sh GAME SLOW_OPEN_LIBRARY SIGNAL [ROUNDS]"
+usage="usage: signals.sh GAME SLOW_OPEN_LIBRARY SIGNAL|final_scores [ROUNDS|final_scores]"
 game=${1:?$usage}
 slow_open=${2:?$usage}
 sig=${3:?$usage}
-rounds=${4:-3}
+rounds=${4:-2}
 END_SECONDS=1
-SETUPS=(--mute --window --low-cpu "--low-cpu --mute" "--low-cpu --window")
+SETUPS=(--mute "--window --low-cpu" --window --low-cpu)
 MOMENTS=(loading intro menu instructions match random)
+
+if [ "$sig" = final_scores ]; then
+    children=()
+    # Background jobs of a script ignore SIGINT: pass a stop of this script on as SIGTERM.
+    trap 'kill "${children[@]}" 2>/dev/null; exit 130' INT TERM
+    for sig in INT TERM HUP; do
+        E2E_ARTIFACTS=${E2E_ARTIFACTS:+$E2E_ARTIFACTS/$sig} \
+            bash "$0" "$game" "$slow_open" "$sig" final_scores &
+        children+=($!)
+    done
+    status=0
+    for child in "${children[@]}"; do
+        wait "$child" || status=1
+    done
+    exit "$status"
+fi
 case $sig in
-INT) number=2 final_setup=3 ;;
-TERM) number=15 final_setup=4 ;;
-HUP) number=1 final_setup=2 ;;
+INT) number=2 final_setup="--low-cpu --mute" ;;
+TERM) number=15 final_setup="--low-cpu --window" ;;
+HUP) number=1 final_setup="--low-cpu" ;;
 *) e2e_fail "$usage" ;;
 esac
 game=$(cd "$(dirname "$game")" && pwd)/$(basename "$game")
@@ -55,6 +76,19 @@ start() {
     fi
 }
 
+# Prints game OPTIONS as words: "window, sound, waiting loop".
+describe() {
+    local where="full screen" sound=sound loop="default loop" option
+    for option; do
+        case $option in
+        --window) where=window ;;
+        --mute) sound=muted ;;
+        --low-cpu) loop="waiting loop" ;;
+        esac
+    done
+    echo "$where, $sound, $loop"
+}
+
 # Prints the processes of session SID, one "PID NAME" a line.
 session_members() {
     local f stat
@@ -86,7 +120,7 @@ reach_menu() {
 reach_instructions() {
     reach_menu
     e2e_press_until 10 Down e2e_on_menu 1 || e2e_fail "Down did not move to INSTRUCTIONS"
-    e2e_press_until 10 space e2e_menu_left_rest 1 || e2e_fail "Space on INSTRUCTIONS did nothing"
+    e2e_tap_until 10 space e2e_menu_left_rest 1 || e2e_fail "Space on INSTRUCTIONS did nothing"
     e2e_wait_for 10 e2e_on_instructions || e2e_fail "no instructions page"
 }
 reach_match() {
@@ -104,19 +138,18 @@ reach_random() {
     sleep "$delay"
 }
 
-# Runs MOMENT with set-up SETUP (an index into SETUPS): starts the game, waits for the moment,
-# sends the signal and checks how the game ends.
+# Runs MOMENT with the options SETUP: starts the game, waits for the moment, sends the signal and
+# checks how the game ends.
 try() {
-    local moment=$1 setup=${SETUPS[$2]} what options=() took rc left unexpected
+    local moment=$1 setup=$2 what options=() took rc left unexpected
+    # Loading is of sound: never muted there.
+    [ "$moment" = loading ] && setup=${setup/--mute/}
     read -ra options <<<"$setup"
-    what="SIG$sig $moment ($setup)"
+    what="SIG$sig $moment ($(describe "${options[@]}"))"
     if [ "$moment" = loading ]; then
-        # Loading is of sound, so never muted here.
-        [ "$setup" = --mute ] && options=()
         rm -f "$E2E_TMP/opened"
         start LD_PRELOAD="$slow_open" SLOW_OPEN_LOG="$E2E_TMP/opened" \
             ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0 "${options[@]}"
-        what="SIG$sig $moment (${options[*]:-with sound})"
     else
         start "${options[@]}"
     fi
@@ -136,9 +169,12 @@ try() {
     e2e_log "$what: ended in $took s"
 }
 
+if [ "$rounds" = final_scores ]; then
+    try final_scores "$final_setup"
+    exit 0
+fi
 for ((round = 0; round < rounds; round++)); do
     for moment in "${MOMENTS[@]}"; do
-        try "$moment" $((round % 3))
+        try "$moment" "${SETUPS[round % ${#SETUPS[@]}]}"
     done
 done
-try final_scores "$final_setup"

@@ -17,7 +17,7 @@ start_game_in "$E2E_TMP/none" "$E2E_TMP/home-none"
 expect_screen intro 15
 expect_screen menu 10
 e2e_press_until 10 Down e2e_on_menu 1 || e2e_fail "Down did not move the highlight"
-e2e_press_until 10 space e2e_menu_left_rest 1 || e2e_fail "Space on Instructions did nothing"
+e2e_tap_until 10 space e2e_menu_left_rest 1 || e2e_fail "Space on Instructions did nothing"
 expect_screen instructions 10
 e2e_press_until 10 space e2e_on_menu 0 || e2e_fail "Space did not close the instructions"
 e2e_press_until 10 space e2e_menu_left_rest || e2e_fail "Space on Start did nothing"
