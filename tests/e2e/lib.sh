@@ -266,8 +266,8 @@ e2e_quit_from_menu() {
         e2e_fail "exit status $rc after Escape on the title menu; stderr: $(tail -5 "$E2E_GAME_STDERR")"
 }
 
-# Kills the game if it still runs (TERM, then KILL after 2 s). Bash's note of a killed job (Allegro
-# aborts on TERM) would only clutter the log, hence the redirection.
+# Kills the game if it still runs (TERM, then KILL after 2 s). Bash's note of a job ended by a
+# signal would only clutter the log, hence the redirection.
 e2e_stop_game() {
     e2e__stop_game 2>/dev/null
 }

@@ -158,7 +158,8 @@ try() {
     local pid=$E2E_GAME_PID
     took=$("$(dirname "$0")/stop_watch.py" "$pid" "$END_SECONDS" signal "$sig") ||
         e2e_fail "$what: the game is ${took:-not watched}"
-    e2e_wait_exit 5
+    # Bash's note of a job ended by a signal ("Interrupt") is what is expected here.
+    e2e_wait_exit 5 2>/dev/null
     rc=$?
     [ "$rc" -eq $((128 + number)) ] ||
         e2e_fail "$what: exit status $rc, not killed by SIG$sig ($((128 + number)))"
