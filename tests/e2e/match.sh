@@ -90,18 +90,23 @@ menu_or_scores() { e2e_on_menu 0 || e2e_on_final_scores; }
 e2e_press_until 10 Escape menu_or_scores || e2e_fail "Escape did not leave the match"
 e2e_on_menu 0 || e2e_fail "Escape from a match showed the final scores"
 
-# The second match of the run gets the second layout; nobody touches it.
-started=$(e2e_now)
+# The second match of the run gets the second layout; nobody touches it. It lasts 1350 ticks,
+# 30 s. Its start lies between the press of Space and the grab that showed it, its end between
+# the last grab without the final scores and the first with them: those bounds, not a point
+# that a loaded harness's slow grabs would push late, must admit 30 s.
+pressed=$(e2e_now)
 e2e_press_until 10 space e2e_menu_left_rest || e2e_fail "the second Space on Start did nothing"
 e2e_wait_for 10 e2e_on_match || e2e_fail "the second Start did not open a match"
+match_seen=$E2E_WAIT_HIT
 check_goal "$E2E_TMP/layout2" 0 "$GREEN"
 check_goal "$E2E_TMP/layout2" 1 "$BLUE"
 
 E2E_POLL=1 e2e_wait_for 45 e2e_on_final_scores || e2e_fail "no final scores 45 s after Start"
-took=$(e2e_elapsed "$started" "$E2E_WAIT_HIT")
-e2e_log "final scores $took s after Start (40 menu ticks, then 1350 match ticks)"
-awk -v t="$took" 'BEGIN { exit !(t >= 29 && t <= 38) }' ||
-    e2e_fail "the match took $took s from Start to the final scores, not about 31"
+shortest=$(e2e_elapsed "$match_seen" "$E2E_WAIT_MISS")
+longest=$(e2e_elapsed "$pressed" "$E2E_WAIT_HIT")
+e2e_log "the match lasted between $shortest and $longest s (1350 ticks)"
+awk -v a="$shortest" -v b="$longest" 'BEGIN { exit !(a <= 31 && b >= 29) }' ||
+    e2e_fail "the match lasted between $shortest and $longest s, not 30"
 
 # The verdict at y 70, centred on x 150, in the colour of the player it names.
 read -r _ s1 s2 <<<"$(grep '^score' "$E2E_TMP/layout2")"
