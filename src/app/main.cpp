@@ -2,6 +2,7 @@
 #include "match/computer_player.h"
 #include "shell/bindings.h"
 #include "shell/options.h"
+#include "shell/signals.h"
 #include "shell/startup.h"
 
 #include <allegro.h>
@@ -17,6 +18,8 @@ int main(int argc, char **argv) {
     if (options.settings.computer != ComputerLevel::Off)
         play_by_computer(1, options.settings.computer);
     run_flow(game_screens());
+    // A stop signal ended the flow as the close button does; the process ends by that signal.
+    end_if_stop_signalled();
     return 0;
 }
 END_OF_MAIN()

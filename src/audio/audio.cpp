@@ -42,17 +42,21 @@ static void report(AudioCall call, int index = -1, int freq = 0) {
         listener(call, index, freq);
 }
 
-void load_assets() {
+void load_assets(bool (*stop)()) {
+    // Asked between files: on a slow disk the whole table takes long enough to matter.
+    auto stopping = [stop] { return stop && stop(); };
+    if (stopping())
+        return;
     if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0)
         allegro_message("Error initialising sound system\n%s\n", allegro_error);
     std::atexit(dumb_exit);
     set_mixer_quality(MIXER_QUALITY);
     dumb_register_stdfiles();
-    for (int i = 0; i < SOUND_SLOTS; ++i)
+    for (int i = 0; i < SOUND_SLOTS && !stopping(); ++i)
         if (SOUND_FILES[i])
             sample_table[i] = load_sample(SOUND_FILES[i]);
     // Each slot gets its own copy, even where two slots name one file.
-    for (int i = 0; i < MUSIC_SLOTS; ++i)
+    for (int i = 0; i < MUSIC_SLOTS && !stopping(); ++i)
         music_table[i] = dumb_load_xm_quick(MUSIC_FILES[i]);
 }
 
