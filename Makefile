@@ -9,8 +9,8 @@ JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 # the game, the tests and the benchmarks.
 CONFIG :=
 
-.PHONY: all deps test-deps bench-deps configure build run test assets bench sanitize soak package \
-        screenshots fresh-check clean
+.PHONY: all deps test-deps bench-deps configure build run test assets bench league sanitize soak \
+        package screenshots fresh-check clean
 
 all: build
 
@@ -54,6 +54,12 @@ bench: CONFIG += -DPELLMARSH_BENCH=ON
 bench: bench-deps configure
 	@cmake --build $(BUILD) -j $(JOBS)
 	@bench/run.sh $(BUILD)
+
+# The computer player's strength: 200 seeded matches of every pairing on the real rules, with no
+# display, each judged against the strength the computer must show.
+league: deps configure
+	@cmake --build $(BUILD) -j $(JOBS) --target pellmarsh_league
+	./$(BUILD)/tools/pellmarsh_league --check
 
 # Ten minutes of random play of the real program; not part of the test suite.
 soak: test-deps build

@@ -1,14 +1,18 @@
 // CPU time of one match tick and of one match frame drawn into back_buffer, with the cost of
-// clearing back_buffer beside the frame as its floor. No display is needed: the frame is drawn
-// into a memory bitmap of the game's depth, exactly where the game draws it.
+// clearing back_buffer beside the frame as its floor, and the computer player's share of a tick
+// at each level. No display is needed: the frame is drawn into a memory bitmap of the game's
+// depth, exactly where the game draws it.
 #include "live_match.h"
 
+#include "match/computer_player.h"
 #include "match/match.h"
 #include "shell/startup.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -51,6 +55,35 @@ static void BM_MatchFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_MatchFrame)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
 
+// The computer's own share of a tick: seeing, remembering and deciding, timed alone, over whole
+// matches it plays as player 2 against the scripted player 1, from the deal to time-up.
+static PlayerControls computer_held;
+static PlayerControls held_as_decided(int) {
+    return computer_held;
+}
+
+static void BM_ComputerTick(benchmark::State &state) {
+    play_by_computer(1, static_cast<ComputerLevel>(state.range(0)));
+    set_controls_source(1, held_as_decided);
+    long t = start_match(0);
+    for (auto _ : state) {
+        const auto started = std::chrono::steady_clock::now();
+        computer_held = computer_controls(1);
+        const auto ended = std::chrono::steady_clock::now();
+        state.SetIterationTime(std::chrono::duration<double>(ended - started).count());
+        script_keys(t++);
+        match_update();
+        if (match_is_done())
+            t = start_match(0);
+    }
+    play_by_computer(1, ComputerLevel::Off);
+}
+BENCHMARK(BM_ComputerTick)
+    ->DenseRange(static_cast<int>(ComputerLevel::Easy), static_cast<int>(ComputerLevel::Hard))
+    ->UseManualTime()
+    ->Repetitions(REPETITIONS)
+    ->ReportAggregatesOnly(true);
+
 static void BM_ClearOnly(benchmark::State &state) {
     for (auto _ : state) {
         clear_to_color(back_buffer, col_black);
@@ -63,11 +96,16 @@ BENCHMARK(BM_ClearOnly)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
 class MedianReporter : public benchmark::ConsoleReporter {
   public:
     std::map<std::string, double> median_ns;
+    // The computer's figures are timed by hand around its call alone, per level.
+    std::map<std::string, double> computer_median_ns;
     void ReportRuns(const std::vector<Run> &runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run &run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
                 median_ns[run.run_name.function_name] = run.GetAdjustedCPUTime();
+                if (run.run_name.function_name == "BM_ComputerTick")
+                    computer_median_ns[run.run_name.args] = run.GetAdjustedRealTime();
+            }
     }
 };
 
@@ -90,7 +128,15 @@ int main(int argc, char **argv) {
     std::printf("match frame: %.0f ns CPU, of which a bare clear of back_buffer %.0f ns "
                 "(target under 40000 ns)\n",
                 frame, clear);
+    double computer = 0;
+    for (const auto &[level, ns] : reporter.computer_median_ns) {
+        std::printf("computer player, level %s: %.0f ns a tick\n",
+                    computer_level_name(static_cast<ComputerLevel>(std::stoi(level))), ns);
+        computer = std::max(computer, ns);
+    }
+    std::printf("computer tick, dearest level: %.0f ns (target under 20000 ns)\n", computer);
     std::printf("tick_ns %.0f\n", tick);
+    std::printf("computer_tick_ns %.0f\n", computer);
     std::printf("frame_draw_ns %.0f\n", frame);
     return 0;
 }

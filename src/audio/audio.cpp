@@ -1,5 +1,7 @@
 #include "audio/audio.h"
 
+#include "audio/sound_path.h"
+
 #include <cstdlib>
 
 const char *const SOUND_FILES[SOUND_SLOTS] = {
@@ -29,14 +31,6 @@ SAMPLE *sample_table[SOUND_SLOTS];
 DUH *music_table[MUSIC_SLOTS];
 AL_DUH_PLAYER *current_music = nullptr;
 
-// Music is cheap on purpose: one channel at 4 kHz, quiet under the effects.
-constexpr int MUSIC_CHANNELS = 1;
-constexpr float MUSIC_VOLUME = 0.2f;
-constexpr int MUSIC_BUFFER_SAMPLES = 4096;
-constexpr int MUSIC_RATE = 4000;
-constexpr int SOUND_VOLUME = 128;
-constexpr int SOUND_PAN = 128;
-
 static AudioListener listener = nullptr;
 
 void set_audio_listener(AudioListener l) {
@@ -48,17 +42,21 @@ static void report(AudioCall call, int index = -1, int freq = 0) {
         listener(call, index, freq);
 }
 
-void load_assets() {
+void load_assets(bool (*stop)()) {
+    // Asked between files: on a slow disk the whole table takes long enough to matter.
+    auto stopping = [stop] { return stop && stop(); };
+    if (stopping())
+        return;
     if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0)
         allegro_message("Error initialising sound system\n%s\n", allegro_error);
     std::atexit(dumb_exit);
-    set_mixer_quality(0);
+    set_mixer_quality(MIXER_QUALITY);
     dumb_register_stdfiles();
-    for (int i = 0; i < SOUND_SLOTS; ++i)
+    for (int i = 0; i < SOUND_SLOTS && !stopping(); ++i)
         if (SOUND_FILES[i])
             sample_table[i] = load_sample(SOUND_FILES[i]);
     // Each slot gets its own copy, even where two slots name one file.
-    for (int i = 0; i < MUSIC_SLOTS; ++i)
+    for (int i = 0; i < MUSIC_SLOTS && !stopping(); ++i)
         music_table[i] = dumb_load_xm_quick(MUSIC_FILES[i]);
 }
 

@@ -47,8 +47,9 @@ extern SAMPLE *sample_table[SOUND_SLOTS];
 extern DUH *music_table[MUSIC_SLOTS];
 extern AL_DUH_PLAYER *current_music;
 
-// Installs sound (reporting once if it cannot) and loads every sample and module.
-void load_assets();
+// Installs sound (reporting once if it cannot) and loads every sample and module. Loading stops
+// early, leaving the rest of the tables empty, once stop (if given) returns true.
+void load_assets(bool (*stop)() = nullptr);
 
 // Restarts music_table[index] from its beginning, replacing whatever was playing.
 void play_music(int index);

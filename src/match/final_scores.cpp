@@ -1,7 +1,9 @@
 #include "match/final_scores.h"
 
 #include "audio/audio.h"
+#include "match/computer_player.h"
 #include "match/match.h"
+#include "shell/controls.h"
 
 #include <cstdio>
 
@@ -26,10 +28,24 @@ static bool is_done() {
 }
 
 static void update() {
-    bool escape = latched_press(esc_was_down, KEY_ESC);
-    bool space = latched_press(space_latch, KEY_SPACE);
+    bool escape = pressed_afresh(esc_was_down, menu_back_held());
+    bool space = pressed_afresh(space_latch, menu_close_held());
     if (escape || space)
         quit_requested = true;
+}
+
+static bool by_computer(int p) {
+    return computer_level(p) != ComputerLevel::Off;
+}
+
+static const char *player_name(int p) {
+    static const char *const PERSON_NAMES[PLAYER_COUNT] = {"player 1", "player 2"};
+    return by_computer(p) ? "computer" : PERSON_NAMES[p];
+}
+
+static const char *verdict(int p) {
+    static const char *const PERSON_VERDICTS[PLAYER_COUNT] = {"player 1 wins", "player 2 wins"};
+    return by_computer(p) ? "the computer wins" : PERSON_VERDICTS[p];
 }
 
 static void line(const char *text, int y, int colour) {
@@ -40,14 +56,14 @@ static void draw() {
     clear_to_color(back_buffer, col_black);
     line("your final scores were:", 25, col_white);
     // The match is over, so its scoreboard buffer is free until the next one is dealt.
-    std::snprintf(hud_p1_text, sizeof hud_p1_text, "player 1 score:%d", score[0]);
+    std::snprintf(hud_p1_text, sizeof hud_p1_text, "%s score:%d", player_name(0), score[0]);
     line(hud_p1_text, 40, col_green);
-    std::snprintf(hud_p1_text, sizeof hud_p1_text, "player 2 score:%d", score[1]);
+    std::snprintf(hud_p1_text, sizeof hud_p1_text, "%s score:%d", player_name(1), score[1]);
     line(hud_p1_text, 55, col_blue);
     if (score[0] > score[1])
-        line("player 1 wins", 70, col_green);
+        line(verdict(0), 70, col_green);
     else if (score[1] > score[0])
-        line("player 2 wins", 70, col_blue);
+        line(verdict(1), 70, col_blue);
     else
         line("a joyous draw occurred", 70, col_white);
 }

@@ -2,6 +2,7 @@
 // carried ball is put back on its carrier before pick-up looks, so the carrier keeps it.
 #include "audio/audio.h"
 #include "match/match.h"
+#include "shell/controls.h"
 
 #include <cmath>
 
@@ -37,8 +38,8 @@ static void move_pushed_balls() {
     }
 }
 
-static void fire_blast(int p) {
-    if (!latched_press(blast_key_latch[p], KEY_BLAST[p]) || blasts_left[p] <= 0)
+static void fire_blast(int p, const PlayerControls &held) {
+    if (!pressed_afresh(blast_key_latch[p], held.blast) || blasts_left[p] <= 0)
         return;
     for (int i = 0; i < BALL_COUNT; ++i) {
         if (dist_sq(ball_pos[i].x, ball_pos[i].y, player_pos[p].x, player_pos[p].y) <
@@ -53,7 +54,7 @@ static void fire_blast(int p) {
 }
 
 static void read_escape() {
-    if (key_down(KEY_ESC)) {
+    if (leave_match_held()) {
         esc_was_down = true;
         quit_requested = true;
     } else {
@@ -61,15 +62,15 @@ static void read_escape() {
     }
 }
 
-static void move_player(int p) {
+static void move_player(int p, const PlayerControls &held) {
     Vec2 &pos = player_pos[p];
-    if (key_down(KEY_MOVE_UP[p]) && pos.y - EDGE_MARGIN > 0)
+    if (held.up && pos.y - EDGE_MARGIN > 0)
         pos.y -= PLAYER_STEP;
-    if (key_down(KEY_MOVE_DOWN[p]) && pos.y + EDGE_MARGIN < FIELD_H)
+    if (held.down && pos.y + EDGE_MARGIN < FIELD_H)
         pos.y += PLAYER_STEP;
-    if (key_down(KEY_MOVE_LEFT[p]) && pos.x - EDGE_MARGIN > 0)
+    if (held.left && pos.x - EDGE_MARGIN > 0)
         pos.x -= PLAYER_STEP;
-    if (key_down(KEY_MOVE_RIGHT[p]) && pos.x + EDGE_MARGIN < FIELD_W)
+    if (held.right && pos.x + EDGE_MARGIN < FIELD_W)
         pos.x += PLAYER_STEP;
 }
 
@@ -80,15 +81,15 @@ static void carry_balls() {
 }
 
 // Each player takes the nearest ball within reach (lowest index on a tie) unless it holds its
-// drop key. The drop key is read only when a ball would be taken, as players feel it.
-static void pick_up_balls() {
+// drop control.
+static void pick_up_balls(const PlayerControls held[PLAYER_COUNT]) {
     carried_ball[0] = carried_ball[1] = NO_BALL;
     double best[PLAYER_COUNT] = {PICKUP_REACH_SQ, PICKUP_REACH_SQ};
     for (int i = 0; i < BALL_COUNT; ++i) {
         for (int p = 0; p < PLAYER_COUNT; ++p) {
             double d = dist_sq(ball_pos[i].x, ball_pos[i].y, player_pos[p].x, player_pos[p].y);
             if (d < best[p]) {
-                if (!key_down(KEY_DROP[p]))
+                if (!held[p].drop)
                     carried_ball[p] = i;
                 best[p] = d;
             }
@@ -107,14 +108,17 @@ void match_update() {
     // must not move, score, quit or count the clock on.
     if (match_over || run_clock())
         return;
+    // Each player's controls are read once, so the whole tick sees one state of them, whoever
+    // holds them.
+    const PlayerControls held[PLAYER_COUNT] = {read_player_controls(0), read_player_controls(1)};
     move_pushed_balls();
-    fire_blast(0);
-    fire_blast(1);
+    fire_blast(0, held[0]);
+    fire_blast(1, held[1]);
     read_escape();
-    move_player(0);
-    move_player(1);
+    move_player(0, held[0]);
+    move_player(1, held[1]);
     carry_balls();
-    pick_up_balls();
+    pick_up_balls(held);
     mark_own_goals();
     refresh_hud();
 }

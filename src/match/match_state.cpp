@@ -1,5 +1,7 @@
 #include "match/match.h"
 
+#include "match/computer_player.h"
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -45,10 +47,18 @@ void count_goal_balls() {
                 ++score[p];
 }
 
+// A player the computer plays is "cpu" on the scoreboard.
+static const char *hud_label(int p) {
+    static const char *const PERSON_LABELS[PLAYER_COUNT] = {"p1", "p2"};
+    return computer_level(p) != ComputerLevel::Off ? "cpu" : PERSON_LABELS[p];
+}
+
 void refresh_hud() {
     count_goal_balls();
-    std::snprintf(hud_p1_text, sizeof hud_p1_text, "p1: %d (%d/3)", score[0], blasts_left[0]);
-    std::snprintf(hud_p2_text, sizeof hud_p2_text, "p2: %d (%d/3)", score[1], blasts_left[1]);
+    std::snprintf(hud_p1_text, sizeof hud_p1_text, "%s: %d (%d/3)", hud_label(0), score[0],
+                  blasts_left[0]);
+    std::snprintf(hud_p2_text, sizeof hud_p2_text, "%s: %d (%d/3)", hud_label(1), score[1],
+                  blasts_left[1]);
 }
 
 void set_time_text(int seconds) {

@@ -2,12 +2,13 @@
 
 #include "audio/audio.h"
 #include "shell/game.h"
-#include "shell/keys.h"
+#include "shell/controls.h"
 
 // Player 1 is the green arrow-key player everywhere else in the game, so its line comes first.
+// A player on their own learns here how to get a rival.
 const char *const instructions_pages[INSTRUCTION_PAGES][INSTRUCTION_LINES] = {
     {"Get all ball", "before time runs out.", "player 1: up/down/left/right/space/m",
-     "player 2: wsadyu"},
+     "player 2: wsadyu", "play alone: pellmarsh --computer"},
 };
 
 int instructions_page = 0;
@@ -30,9 +31,9 @@ static bool is_done() {
 
 static void update() {
     // The Escape latch is the one the menu left: an Escape held through the choice stays deaf.
-    if (key_down(KEY_ESC) && !esc_was_down)
+    if (menu_back_held() && !esc_was_down)
         quit_requested = true;
-    if (latched_press(space_latch, KEY_SPACE))
+    if (pressed_afresh(space_latch, menu_close_held()))
         quit_requested = true;
 }
 

@@ -1,5 +1,6 @@
 #include "screens/intro.h"
 
+#include "shell/controls.h"
 #include "shell/game.h"
 
 int intro_ticks = 0;
@@ -23,7 +24,7 @@ static bool is_done() {
 static void update() {
     ++intro_ticks;
     // The key buffer is only looked at, never emptied: a key pressed during start-up counts.
-    if (intro_ticks > INTRO_TICK_LIMIT || (mouse_b & 1) || keypressed()) {
+    if (intro_ticks > INTRO_TICK_LIMIT || (mouse_b & 1) || keypressed() || any_pad_button_held()) {
         position_mouse(MOUSE_PARK_X, MOUSE_PARK_Y);
         intro_over = true;
     }

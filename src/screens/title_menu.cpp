@@ -2,7 +2,7 @@
 
 #include "audio/audio.h"
 #include "shell/game.h"
-#include "shell/keys.h"
+#include "shell/controls.h"
 
 int menu_cursor = MENU_START;
 int menu_countdown = 0;
@@ -73,20 +73,20 @@ static void choose() {
 }
 
 static void update() {
-    // While a choice blinks, the menu is deaf to every key.
+    // While a choice blinks, the menu is deaf to every key and button.
     if (menu_countdown > 0) {
         if (--menu_countdown == MENU_MUSIC_STOP_AT)
             stop_music();
         return;
     }
-    if (latched_press(esc_was_down, KEY_ESC))
+    if (pressed_afresh(esc_was_down, menu_back_held()))
         quit_requested = true;
-    if (latched_press(menu_up_latch, KEY_UP))
+    if (pressed_afresh(menu_up_latch, menu_up_held()))
         move_menu_cursor(2);
-    if (latched_press(menu_down_latch, KEY_DOWN))
+    if (pressed_afresh(menu_down_latch, menu_down_held()))
         move_menu_cursor(1);
     // A choice leaves this latch alone: the countdown already keeps a second press out.
-    if (key_down(KEY_SPACE)) {
+    if (menu_choose_held()) {
         if (!menu_select_latch)
             choose();
     } else {

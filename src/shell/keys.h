@@ -1,12 +1,13 @@
-// Every key the game reads, by player, and the press-latch rule that turns a held key into
-// one action per press.
+// The players' keys unless the configuration file says otherwise, and the press-latch rule that
+// turns a held key or button into one action per press.
 #pragma once
 
 #include <allegro.h>
 
 constexpr int PLAYER_COUNT = 2;
 
-// Player 1 (index 0, green) on the arrows; player 2 (index 1, blue) on the left hand.
+// Player 1 (index 0, green) on the arrows; player 2 (index 1, blue) on the left hand. These are
+// the defaults; what is in effect is in current_bindings() (shell/controls.h).
 constexpr int KEY_MOVE_UP[PLAYER_COUNT] = {KEY_UP, KEY_W};
 constexpr int KEY_MOVE_DOWN[PLAYER_COUNT] = {KEY_DOWN, KEY_S};
 constexpr int KEY_MOVE_LEFT[PLAYER_COUNT] = {KEY_LEFT, KEY_A};
@@ -18,11 +19,11 @@ inline bool key_down(int scancode) {
     return key[scancode] != 0;
 }
 
-// True on the tick a key goes down after a tick that found it up. The latch then follows the
+// True on the tick a control goes down after a tick that found it up. The latch then follows the
 // key, so a key held since before the screen opened (latch set on entry) acts only once it has
 // been released and pressed again.
-inline bool latched_press(bool &latch, int scancode) {
-    bool pressed = key_down(scancode) && !latch;
-    latch = key_down(scancode);
+inline bool pressed_afresh(bool &latch, bool down) {
+    bool pressed = down && !latch;
+    latch = down;
     return pressed;
 }

@@ -1,7 +1,11 @@
 #include "shell/options.h"
 
-#include <getopt.h>
+#include "shell/bindings.h"
 
+#include <getopt.h>
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -13,9 +17,9 @@
 namespace {
 
 // Long-only options get values outside the range of characters.
-enum { OPT_VERSION = 256, OPT_SCALE, OPT_LOW_CPU };
+enum { OPT_VERSION = 256, OPT_SCALE, OPT_LOW_CPU, OPT_CONFIG, OPT_PRINT_CONFIG };
 
-const char SHORT_OPTIONS[] = ":hwfm";
+const char SHORT_OPTIONS[] = ":hwfmc::";
 const option LONG_OPTIONS[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, OPT_VERSION},
@@ -24,6 +28,10 @@ const option LONG_OPTIONS[] = {
     {"scale", required_argument, nullptr, OPT_SCALE},
     {"mute", no_argument, nullptr, 'm'},
     {"low-cpu", no_argument, nullptr, OPT_LOW_CPU},
+    // The controls' configuration.
+    {"config", required_argument, nullptr, OPT_CONFIG},
+    {"print-config", no_argument, nullptr, OPT_PRINT_CONFIG},
+    {"computer", optional_argument, nullptr, 'c'},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -39,9 +47,19 @@ const char USAGE[] =
     "      --scale=N     play in a window of N times 320x240 (N from 1 to 4, default 2)\n"
     "  -m, --mute        play without any sound; the sound system is not started\n"
     "      --low-cpu     draw once per game tick instead of as often as possible\n"
+    "  -c, --computer[=LEVEL]\n"
+    "                    play alone: the computer plays player 2 at LEVEL, easy,\n"
+    "                    normal (the default) or hard\n"
+    "      --config=FILE read the controls from FILE, not from\n"
+    "                    $XDG_CONFIG_HOME/pellmarsh/pellmarsh.cfg (or ~/.config/pellmarsh/...)\n"
+    "      --print-config\n"
+    "                    print the controls in effect, in that file's format, and exit\n"
     "\n"
     "Player 1: arrow keys, M blast, Space let go. Player 2: W A S D, U blast, Y let go.\n"
-    "Menus: Up and Down, Space chooses, Escape goes back or quits.\n"
+    "Game pads: the first plays player 1, the second player 2; stick or d-pad moves,\n"
+    "button 1 blasts, button 2 lets go, Start leaves the match. The file changes all this.\n"
+    "Menus: Up and Down, Space chooses, Escape goes back or quits; on a pad, button 1\n"
+    "chooses and button 2 goes back.\n"
     "F11 or Alt+Enter switches between full screen and the window at any time.\n"
     "On several monitors full screen spans the whole X screen; play in a window there.\n";
 
@@ -65,6 +83,32 @@ bool parse_scale(const char *text, int &scale) {
         return false;
     scale = static_cast<int>(n);
     return true;
+}
+
+// The computer opponent's levels, by name; a level given apart from its option is a slip
+// worth naming, since getopt takes an optional value only when it is joined on.
+const char *const LEVEL_NAMES[] = {"off", "easy", "normal", "hard"};
+const ComputerLevel LEVELS[] = {ComputerLevel::Easy, ComputerLevel::Normal, ComputerLevel::Hard};
+
+bool parse_level(const char *text, ComputerLevel &level) {
+    if (!text) {
+        level = ComputerLevel::Normal;
+        return true;
+    }
+    for (ComputerLevel l : LEVELS)
+        if (std::string(text) == computer_level_name(l)) {
+            level = l;
+            return true;
+        }
+    return false;
+}
+
+std::string level_error(const char *text) {
+    return std::string("invalid level '") + text + "'; give easy, normal or hard";
+}
+
+std::string detached_level_error(const char *text) {
+    return std::string("unexpected argument '") + text + "'; give the level as --computer=" + text;
 }
 
 Options failure(std::string error) {
@@ -118,6 +162,22 @@ Options parse_options(int argc, const char *const *argv) {
         case OPT_LOW_CPU:
             o.settings.low_cpu = true;
             break;
+        // The controls' configuration: a file that is not there is a mistake on the command
+        // line; one that is there but will not do is the game's to complain about.
+        case OPT_CONFIG: {
+            struct stat st;
+            if (stat(optarg, &st) != 0 && (errno == ENOENT || errno == ENOTDIR))
+                return failure(std::string("configuration file '") + optarg + "' does not exist");
+            o.settings.config_file = optarg;
+            break;
+        }
+        case OPT_PRINT_CONFIG:
+            o.action = OptionsAction::PrintConfig;
+            break;
+        case 'c':
+            if (!parse_level(optarg, o.settings.computer))
+                return failure(level_error(optarg));
+            break;
         case ':':
             return failure(std::string("option '--") + long_name(optopt) +
                            "' requires an argument");
@@ -129,9 +189,17 @@ Options parse_options(int argc, const char *const *argv) {
             return failure(std::string("invalid option -- '") + static_cast<char>(optopt) + "'");
         }
     }
-    if (optind < argc)
+    if (optind < argc) {
+        ComputerLevel level;
+        if (o.settings.computer != ComputerLevel::Off && parse_level(args[optind], level))
+            return failure(detached_level_error(args[optind]));
         return failure(std::string("unexpected argument '") + args[optind] + "'");
+    }
     return o;
+}
+
+const char *computer_level_name(ComputerLevel level) {
+    return LEVEL_NAMES[static_cast<int>(level)];
 }
 
 const char *usage_text() {
@@ -149,6 +217,9 @@ int report_options(const Options &o) {
         return EXIT_SUCCESS;
     case OptionsAction::ShowVersion:
         std::fputs(version_text().c_str(), stdout);
+        return EXIT_SUCCESS;
+    case OptionsAction::PrintConfig:
+        std::fputs(format_bindings(load_bindings(o.settings.config_file)).c_str(), stdout);
         return EXIT_SUCCESS;
     case OptionsAction::Fail:
         std::fprintf(stderr, "pellmarsh: %s\nTry 'pellmarsh --help' for more information.\n",

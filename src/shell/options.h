@@ -3,11 +3,16 @@
 
 #include <string>
 
-enum class OptionsAction { Play, ShowHelp, ShowVersion, Fail };
+enum class OptionsAction { Play, ShowHelp, ShowVersion, PrintConfig, Fail };
 
 constexpr int SCALE_MIN = 1;
 constexpr int SCALE_MAX = 4;
 constexpr int SCALE_DEFAULT = 2;
+
+// Who plays player 2: a person at the keyboard (Off) or the computer at one of three levels.
+enum class ComputerLevel { Off, Easy, Normal, Hard };
+// "easy", "normal" or "hard"; "off" for Off.
+const char *computer_level_name(ComputerLevel level);
 
 struct Settings {
     bool windowed = false;
@@ -15,6 +20,9 @@ struct Settings {
     int scale = SCALE_DEFAULT;
     bool mute = false;
     bool low_cpu = false;
+    // The controls' configuration file named by --config; "" for the user's own.
+    std::string config_file;
+    ComputerLevel computer = ComputerLevel::Off;
 };
 
 struct Options {
@@ -33,5 +41,5 @@ const char *usage_text();
 std::string version_text();
 
 // Prints what the action asks for and gives the exit status; for Play, returns -1 and prints
-// nothing.
+// nothing. PrintConfig reads the controls' configuration file as a game would.
 int report_options(const Options &options);

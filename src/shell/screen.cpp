@@ -3,6 +3,7 @@
 #include "audio/audio.h"
 #include "shell/display.h"
 #include "shell/game.h"
+#include "shell/pads.h"
 
 #include <semaphore.h>
 
@@ -50,6 +51,7 @@ void run_screen(const Screen &s) {
         feed_music();
         while (pending_ticks.load() > 0) {
             poll_mouse();
+            poll_pads();
             s.update();
             pending_ticks.fetch_sub(1);
         }

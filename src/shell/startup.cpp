@@ -3,7 +3,10 @@
 #include "audio/audio.h"
 #include "shell/display.h"
 #include "shell/game.h"
+#include "shell/lost_display.h"
+#include "shell/pads.h"
 #include "shell/screen.h"
+#include "shell/signals.h"
 #include "shell/window_class.h"
 
 #include "pellmarsh_icon_xpm.h"
@@ -73,17 +76,22 @@ void init_program(const Settings &settings) {
     // The X driver creates its window inside allegro_init and gives it its class and icon there.
     set_window_class();
     set_window_icon();
+    end_when_display_lost();
+    hold_stop_signals();
     // Without a system driver (no X display) every later install crashes, so stop here.
     if (allegro_init() != 0)
         fail_without_display(
             "cannot start the graphics library; is DISPLAY set to a running X server?");
+    catch_stop_signals();
     // Muted, the sound system is never started, so nothing is loaded and nothing is heard.
     if (!settings.mute)
-        load_assets();
+        load_assets(stop_signalled);
+    end_if_stop_signalled();
     set_color_depth(COLOR_DEPTH);
     install_keyboard();
     install_mouse();
     install_timer();
+    install_pads();
     set_low_cpu(settings.low_cpu);
     install_int_ex(settings.low_cpu ? tick_and_wake_handler : tick_handler,
                    BPS_TO_TIMER(TICK_RATE));
@@ -91,4 +99,7 @@ void init_program(const Settings &settings) {
     set_close_button_callback(close_button_handler);
     open_display(settings);
     back_buffer = create_bitmap(FIELD_W, FIELD_H);
+    // Every library thread has started with the stop signals held; from now on the main thread
+    // takes them, and a signal that came during start-up ends the first screen at once.
+    release_stop_signals();
 }

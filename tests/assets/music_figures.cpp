@@ -1,15 +1,16 @@
 #include "music_figures.h"
 
+#include "audio/sound_path.h"
+
 #include <algorithm>
 #include <cmath>
 #include <complex>
 
-namespace xmscore {
 namespace {
 
-constexpr double kNyquist = 2000.0;    // the game renders music at 4000 samples a second
-constexpr double kPartialFloor = 0.01; // -40 dB
-constexpr int kRowsPerBeat = 4;
+constexpr double NYQUIST = MUSIC_RATE / 2.0;
+constexpr double PARTIAL_FLOOR = 0.01; // -40 dB
+constexpr int ROWS_PER_BEAT = 4;
 
 bool is_tone(const Score &s, const Note &n) {
     if (n.instrument < 1 || n.instrument > static_cast<int>(s.instruments.size()))
@@ -64,8 +65,8 @@ Partials partials(const Score &s, const Note &n) {
     const double hz_per_bin = playback_rate(s, n) / len;
     Partials p;
     for (size_t k = fundamental + 1; k < mag.size(); ++k)
-        if (mag[k] >= kPartialFloor * mag[fundamental])
-            ++(k * hz_per_bin < kNyquist ? p.below : p.above);
+        if (mag[k] >= PARTIAL_FLOOR * mag[fundamental])
+            ++(k * hz_per_bin < NYQUIST ? p.below : p.above);
     return p;
 }
 
@@ -77,7 +78,7 @@ int harmony_clashes(const Score &s) {
                 continue;
             const int overlap = std::min(h.end, o.end) - std::max(h.start, o.start);
             const int interval = ((h.xm_note - o.xm_note) % 12 + 12) % 12;
-            if (overlap >= kRowsPerBeat && (interval == 1 || interval == 11)) {
+            if (overlap >= ROWS_PER_BEAT && (interval == 1 || interval == 11)) {
                 ++clashes;
                 break;
             }
@@ -105,7 +106,7 @@ double offbeat_share(const Score &s) {
     const std::vector<Note> tune = melody(s);
     int off = 0;
     for (const Note &n : tune)
-        off += n.start % kRowsPerBeat != 0;
+        off += n.start % ROWS_PER_BEAT != 0;
     return tune.empty() ? 0.0 : static_cast<double>(off) / tune.size();
 }
 
@@ -124,5 +125,3 @@ std::vector<std::vector<int>> entry_parts(const Score &s, Part part) {
     }
     return parts;
 }
-
-} // namespace xmscore

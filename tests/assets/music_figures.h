@@ -5,8 +5,6 @@
 
 #include <vector>
 
-namespace xmscore {
-
 // The tune is the first channel that plays the instrument named "lead"; any other channel
 // playing it is a harmony line.
 int melody_channel(const Score &s);
@@ -35,5 +33,3 @@ double offbeat_share(const Score &s);
 // comparable lists of (row in the entry, channel, note, volume).
 enum class Part { Drums, Tune };
 std::vector<std::vector<int>> entry_parts(const Score &s, Part part);
-
-} // namespace xmscore

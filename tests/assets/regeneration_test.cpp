@@ -30,21 +30,21 @@ std::set<std::string> names_in(const fs::path &dir) {
 class Regeneration : public ::testing::Test {
   protected:
     void SetUp() override {
-        out_ = fs::temp_directory_path() / ("pellmarsh-assets-" + std::to_string(getpid()));
-        fs::remove_all(out_);
+        out = fs::temp_directory_path() / ("pellmarsh-assets-" + std::to_string(getpid()));
+        fs::remove_all(out);
     }
-    void TearDown() override { fs::remove_all(out_); }
-    fs::path out_;
+    void TearDown() override { fs::remove_all(out); }
+    fs::path out;
 };
 
 TEST_F(Regeneration, ReproducesEveryCommittedFileByteForByte) {
-    const std::string cmd = std::string("\"") + PELLMARSH_ASSETGEN + "\" \"" + out_.string() + "\"";
+    const std::string cmd = std::string("\"") + PELLMARSH_ASSETGEN + "\" \"" + out.string() + "\"";
     ASSERT_EQ(std::system(cmd.c_str()), 0);
     const fs::path src = PELLMARSH_SOURCE_DIR;
     for (const char *dir : {"wav", "xm"}) {
-        EXPECT_EQ(names_in(out_ / dir), names_in(src / dir)) << dir;
-        for (const auto &name : names_in(out_ / dir))
-            EXPECT_TRUE(read_all(out_ / dir / name) == read_all(src / dir / name))
+        EXPECT_EQ(names_in(out / dir), names_in(src / dir)) << dir;
+        for (const auto &name : names_in(out / dir))
+            EXPECT_TRUE(read_all(out / dir / name) == read_all(src / dir / name))
                 << dir << "/" << name << " differs from the generator's output";
     }
 }

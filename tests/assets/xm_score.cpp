@@ -4,22 +4,21 @@
 #include <fstream>
 #include <iterator>
 
-namespace xmscore {
 namespace {
 
-constexpr int kKeyOff = 97;
+constexpr int KEY_OFF = 97;
 
 class Reader {
   public:
-    explicit Reader(std::vector<unsigned char> b) : b_(std::move(b)) {}
-    bool ok(size_t at, size_t n) const { return at + n <= b_.size(); }
-    unsigned u8(size_t at) const { return ok(at, 1) ? b_[at] : 0; }
+    explicit Reader(std::vector<unsigned char> b) : bytes(std::move(b)) {}
+    bool ok(size_t at, size_t n) const { return at + n <= bytes.size(); }
+    unsigned u8(size_t at) const { return ok(at, 1) ? bytes[at] : 0; }
     unsigned u16(size_t at) const { return u8(at) | u8(at + 1) << 8; }
     uint32_t u32(size_t at) const { return u16(at) | static_cast<uint32_t>(u16(at + 2)) << 16; }
-    size_t size() const { return b_.size(); }
+    size_t size() const { return bytes.size(); }
 
   private:
-    std::vector<unsigned char> b_;
+    std::vector<unsigned char> bytes;
 };
 
 struct Cell {
@@ -122,9 +121,9 @@ Score read_score(const std::string &path) {
         for (size_t i = 0; i < grid.size(); i += s.channels, ++row)
             for (int ch = 0; ch < s.channels; ++ch) {
                 const Cell &c = grid[i + ch];
-                if (c.note == kKeyOff) {
+                if (c.note == KEY_OFF) {
                     close(ch, row);
-                } else if (c.note > 0 && c.note < kKeyOff) {
+                } else if (c.note > 0 && c.note < KEY_OFF) {
                     close(ch, row);
                     int volume = c.volume >= 0x10 && c.volume <= 0x50 ? c.volume - 0x10 : 64;
                     open[ch] = static_cast<int>(s.notes.size());
@@ -144,5 +143,3 @@ double playback_rate(const Score &s, const Note &n) {
     const double semis = n.xm_note - 1 + smp.relative_note - 48 + smp.finetune / 128.0;
     return 8363.0 * std::pow(2.0, semis / 12.0);
 }
-
-} // namespace xmscore

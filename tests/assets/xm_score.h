@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-namespace xmscore {
-
 struct Sample {
     std::vector<int16_t> data;
     uint32_t loop_start = 0, loop_length = 0; // frames
@@ -47,5 +45,3 @@ Score read_score(const std::string &path);
 // Frequency of a note played on an instrument, from its sample's relative note and finetune
 // with the linear frequency table: the rate at which the sample's frames are played.
 double playback_rate(const Score &s, const Note &n);
-
-} // namespace xmscore

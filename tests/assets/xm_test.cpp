@@ -1,5 +1,6 @@
 // The music modules as the game plays them: DUMB, one channel at 4 kHz, volume 0.2, and
 // Allegro's quality-0 mixer, which keeps the top 8 bits of each sample.
+#include "audio/sound_path.h"
 #include "mix.h"
 #include "music_figures.h"
 
@@ -19,9 +20,6 @@
 
 namespace {
 
-constexpr int kRate = 4000;
-constexpr float kVolume = 0.2f;
-
 struct ModuleDesign {
     const char *name;
     double seconds; // until it loops back to its restart position, or (jingle) until it ends
@@ -30,7 +28,7 @@ struct ModuleDesign {
 
 // Every theme runs at least 30 s before repeating (the title-menu calm 32 s, the match's story
 // 40 s); the finish jingle is a 3 to 8 s fanfare that stops.
-const ModuleDesign kModules[] = {
+const ModuleDesign MODULES[] = {
     {"KESTREMboss1", 36.00, true},  {"KESTREMboss2", 38.40, true},
     {"KESTREMboss3", 33.88, true},  {"KESTREMboss4", 32.73, true},
     {"KESTREMcalm", 48.00, true},   {"KESTREMfinishjingle", 5.04, false},
@@ -49,7 +47,7 @@ std::string path_of(const ModuleDesign &d) {
 }
 
 double rms(const std::vector<short> &pcm, double from_s, double to_s) {
-    size_t a = static_cast<size_t>(from_s * kRate), b = static_cast<size_t>(to_s * kRate);
+    size_t a = static_cast<size_t>(from_s * MUSIC_RATE), b = static_cast<size_t>(to_s * MUSIC_RATE);
     b = std::min(b, pcm.size());
     double sum = 0;
     for (size_t i = a; i < b; ++i)
@@ -63,10 +61,10 @@ class Module : public ::testing::TestWithParam<ModuleDesign> {
 
     // Renders the way the game's player does.
     static std::vector<short> render(DUH *duh, double seconds) {
-        std::vector<short> pcm(static_cast<size_t>(seconds * kRate));
-        DUH_SIGRENDERER *sr = duh_start_sigrenderer(duh, 0, 1, 0);
-        long got = duh_render(sr, 16, 0, kVolume, 65536.0f / kRate, static_cast<long>(pcm.size()),
-                              pcm.data());
+        std::vector<short> pcm(static_cast<size_t>(seconds * MUSIC_RATE));
+        DUH_SIGRENDERER *sr = duh_start_sigrenderer(duh, 0, MUSIC_CHANNELS, 0);
+        long got = duh_render(sr, 16, 0, MUSIC_VOLUME, 65536.0f / MUSIC_RATE,
+                              static_cast<long>(pcm.size()), pcm.data());
         duh_end_sigrenderer(sr);
         pcm.resize(static_cast<size_t>(std::max(got, 0L)));
         return pcm;
@@ -85,7 +83,7 @@ TEST_P(Module, PlaysAudiblyFromTheStartWithoutDroppingOut) {
     ASSERT_NE(duh, nullptr);
     std::vector<short> pcm = render(duh, GetParam().seconds);
     unload_duh(duh);
-    ASSERT_GE(pcm.size(), static_cast<size_t>(GetParam().seconds * kRate) - 32);
+    ASSERT_GE(pcm.size(), static_cast<size_t>(GetParam().seconds * MUSIC_RATE) - 32);
     EXPECT_GT(rms(pcm, 0.0, 0.25), 300.0) << "silent start";
     // No second of the piece drops out.
     for (double t = 0; t + 1 <= GetParam().seconds; t += 1)
@@ -96,34 +94,34 @@ TEST_P(Module, PlaysAudiblyFromTheStartWithoutDroppingOut) {
 // grainy and quiet parts under the floor; not so loud that the effects, whose level is fixed,
 // drown in it.
 TEST_P(Module, PeaksBetweenTenAndSixDecibelsUnderFullScaleWithoutClipping) {
-    const mix::Pcm pcm = mix::render_module(path_of(GetParam()), GetParam().seconds);
+    const MixPcm pcm = mix_render_module(path_of(GetParam()), GetParam().seconds);
     ASSERT_FALSE(pcm.samples.empty());
-    EXPECT_GE(mix::peak_dbfs(pcm), -10.0);
-    EXPECT_LE(mix::peak_dbfs(pcm), -6.0);
-    EXPECT_EQ(mix::clipped_samples(pcm), 0);
+    EXPECT_GE(mix_peak_dbfs(pcm), -10.0);
+    EXPECT_LE(mix_peak_dbfs(pcm), -6.0);
+    EXPECT_EQ(mix_clipped_samples(pcm), 0);
 }
 
 // Played through the mixer's whole-step resampling to 44.1 kHz, the music still keeps its
 // energy in the band the 4 kHz render can hold.
 TEST_P(Module, KeepsItsEnergyBelowTwoKilohertzThroughTheMixer) {
-    const mix::Pcm pcm = mix::render_module(path_of(GetParam()), GetParam().seconds);
+    const MixPcm pcm = mix_render_module(path_of(GetParam()), GetParam().seconds);
     const double seconds = pcm.seconds();
-    const std::vector<double> heard = mix::mono(mix::render_mix({mix::music(pcm)}, seconds));
-    EXPECT_GE(mix::band_fraction(heard, 0.0, seconds, 0.0, 2000.0), 0.85);
+    const std::vector<double> heard = mix_mono(mix_render({mix_music(pcm)}, seconds));
+    EXPECT_GE(mix_band_fraction(heard, 0.0, seconds, 0.0, 2000.0), 0.85);
 }
 
 // Every tone of the tune and its harmony carries overtones up to the band the game plays, so
 // no note is a bare sine, and none above it, which 4 kHz playback would fold back as noise.
 TEST_P(Module, EveryLeadNoteHasOvertonesAndNoneAboveTwoKilohertz) {
-    const xmscore::Score s = xmscore::read_score(path_of(GetParam()));
+    const Score s = read_score(path_of(GetParam()));
     const int lead = s.instrument_named("lead");
     ASSERT_GT(lead, 0);
     int notes = 0;
-    for (const xmscore::Note &n : s.notes) {
+    for (const Note &n : s.notes) {
         if (n.instrument != lead)
             continue;
         ++notes;
-        const xmscore::Partials p = xmscore::partials(s, n);
+        const Partials p = partials(s, n);
         EXPECT_GE(p.below, 1) << "bare sine: note " << n.xm_note << " at row " << n.start;
         EXPECT_EQ(p.above, 0) << "folds back: note " << n.xm_note << " at row " << n.start;
     }
@@ -132,10 +130,10 @@ TEST_P(Module, EveryLeadNoteHasOvertonesAndNoneAboveTwoKilohertz) {
 
 // The harmony follows the chords, and a part that stops is released where it stops.
 TEST_P(Module, HarmonyNeverRubsASemitoneAgainstAnotherVoiceAndNothingDrones) {
-    const xmscore::Score s = xmscore::read_score(path_of(GetParam()));
-    EXPECT_FALSE(xmscore::harmony(s).empty());
-    EXPECT_EQ(xmscore::harmony_clashes(s), 0);
-    EXPECT_EQ(xmscore::drones(s), 0);
+    const Score s = read_score(path_of(GetParam()));
+    EXPECT_FALSE(harmony(s).empty());
+    EXPECT_EQ(harmony_clashes(s), 0);
+    EXPECT_EQ(drones(s), 0);
 }
 
 // The themes go round without a gap; the jingle dies away and stays silent.
@@ -163,9 +161,9 @@ std::vector<char> bytes_of(const ModuleDesign &d) {
 // the files stay good XM for anyone who opens them.
 TEST_P(Module, LoadsWholeInTwoOtherTrackerPlayers) {
     const std::vector<char> b = bytes_of(GetParam());
-    const xmscore::Score s = xmscore::read_score(path_of(GetParam()));
+    const Score s = read_score(path_of(GetParam()));
     size_t samples = 0;
-    for (const xmscore::Instrument &in : s.instruments)
+    for (const Instrument &in : s.instruments)
         samples += in.samples.size();
     ASSERT_GT(samples, 0u);
 
@@ -208,50 +206,49 @@ TEST_P(Module, HasAnXm104HeaderWithARestartInsideTheOrders) {
 
 // No section repeats another's drums, and the tune changes whenever a section comes back.
 TEST_P(Module, EverySectionHasItsOwnDrumsAndTune) {
-    const xmscore::Score s = xmscore::read_score(path_of(GetParam()));
-    for (xmscore::Part part : {xmscore::Part::Drums, xmscore::Part::Tune}) {
-        const auto parts = xmscore::entry_parts(s, part);
+    const Score s = read_score(path_of(GetParam()));
+    for (Part part : {Part::Drums, Part::Tune}) {
+        const auto parts = entry_parts(s, part);
         for (size_t a = 0; a < parts.size(); ++a) {
             if (parts[a].empty())
                 continue;
             for (size_t b = a + 1; b < parts.size(); ++b)
-                EXPECT_NE(parts[a], parts[b]) << (part == xmscore::Part::Drums ? "drums" : "tune")
+                EXPECT_NE(parts[a], parts[b]) << (part == Part::Drums ? "drums" : "tune")
                                               << " of order " << a << " and " << b;
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllModules, Module, ::testing::ValuesIn(kModules),
+INSTANTIATE_TEST_SUITE_P(AllModules, Module, ::testing::ValuesIn(MODULES),
                          [](const auto &info) { return std::string(info.param.name); });
 
 // The two pieces players hear most: the title menu's and the match's.
-const char *const kHeardMost[] = {"KESTREMcalm", "KESTREMstory"};
+const char *const HEARD_MOST[] = {"KESTREMcalm", "KESTREMstory"};
 
 class HeardMost : public ::testing::TestWithParam<const char *> {
   protected:
-    xmscore::Score score() const {
-        return xmscore::read_score(std::string(PELLMARSH_SOURCE_DIR) + "/xm/" + GetParam() + ".xm");
+    Score score() const {
+        return read_score(std::string(PELLMARSH_SOURCE_DIR) + "/xm/" + GetParam() + ".xm");
     }
 };
 
 // Pickups and syncopation rather than a note on every quarter, accents in the volume column.
 TEST_P(HeardMost, TuneSwingsOffTheBeatWithAccents) {
-    const xmscore::Score s = score();
-    EXPECT_GE(xmscore::offbeat_share(s), 0.2);
+    const Score s = score();
+    EXPECT_GE(offbeat_share(s), 0.2);
     std::set<int> volumes;
-    for (const xmscore::Note &n : xmscore::melody(s))
+    for (const Note &n : melody(s))
         volumes.insert(n.volume);
     EXPECT_GE(volumes.size(), 3u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Themes, HeardMost, ::testing::ValuesIn(kHeardMost),
+INSTANTIATE_TEST_SUITE_P(Themes, HeardMost, ::testing::ValuesIn(HEARD_MOST),
                          [](const auto &info) { return std::string(info.param); });
 
 // The menu restarts calm on every visit, so its tune has to be there from the first bar.
 TEST(Calm, TuneEntersWithinTheFirstBar) {
-    const xmscore::Score s =
-        xmscore::read_score(std::string(PELLMARSH_SOURCE_DIR) + "/xm/KESTREMcalm.xm");
-    const std::vector<xmscore::Note> tune = xmscore::melody(s);
+    const Score s = read_score(std::string(PELLMARSH_SOURCE_DIR) + "/xm/KESTREMcalm.xm");
+    const std::vector<Note> tune = melody(s);
     ASSERT_FALSE(tune.empty());
     EXPECT_LT(tune.front().start * s.row_seconds(), 60.0 * 4 / s.bpm);
 }
@@ -263,18 +260,17 @@ TEST(Calm, TuneEntersWithinTheFirstBar) {
 TEST(Calm, MenuSoundsStandOutOverItWhereverTheyFall) {
     const std::string root = PELLMARSH_SOURCE_DIR;
     const double loop = 48.0;
-    const mix::Pcm calm = mix::render_module(root + "/xm/KESTREMcalm.xm", loop + 1.0);
+    const MixPcm calm = mix_render_module(root + "/xm/KESTREMcalm.xm", loop + 1.0);
     ASSERT_FALSE(calm.samples.empty());
-    const std::vector<double> music = mix::mono(mix::render_mix({mix::music(calm)}, loop));
+    const std::vector<double> music = mix_mono(mix_render({mix_music(calm)}, loop));
     for (const char *name : {"blip", "select"}) {
-        const mix::Pcm pcm = mix::load_wav(root + "/wav/" + name + ".wav");
+        const MixPcm pcm = mix_load_wav(root + "/wav/" + name + ".wav");
         ASSERT_FALSE(pcm.samples.empty()) << name;
         const double played = pcm.seconds();
-        const std::vector<double> sound =
-            mix::mono(mix::render_mix({mix::effect(pcm, 1000)}, played));
-        const double level = mix::level_dba(sound, 0.0, played);
+        const std::vector<double> sound = mix_mono(mix_render({mix_effect(pcm, 1000)}, played));
+        const double level = mix_level_dba(sound, 0.0, played);
         for (double t = 0.0; t + played < loop; t += 0.25)
-            EXPECT_GE(level - mix::level_dba(music, t, t + played), 3.0)
+            EXPECT_GE(level - mix_level_dba(music, t, t + played), 3.0)
                 << name << " at " << t << " s";
     }
 }

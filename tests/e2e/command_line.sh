@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
-# The command line is answered before the display is touched: with no X display at all, --help
-# and --version print on stdout and exit 0, a mistake prints two lines on stderr and exits 2.
+# The command line is answered before the display is touched: with no X display at all, --help,
+# --version and --print-config print on stdout and exit 0, a mistake prints two lines on stderr
+# and exits 2, a configuration file with a mistake in it one line.
 #   command_line.sh GAME_BINARY
 set -u
 source "$(dirname "$0")/lib.sh"
 game=${1:?usage: command_line.sh GAME_BINARY}
 e2e_init
 unset DISPLAY
+# The controls' file of whoever runs the tests stays out of it.
+export HOME="$E2E_TMP/home"
+unset XDG_CONFIG_HOME
 TRY="Try 'pellmarsh --help' for more information."
+CFG_HEAD='# Pellmarsh controls, read at start-up from $XDG_CONFIG_HOME/pellmarsh/pellmarsh.cfg'
+bad="$E2E_TMP/bad.cfg"
+printf '[player2]\nup = W W\n' >"$bad"
 
 # ARGS (one string, split by the shell) | exit status | first line of stdout | stderr, lines joined by "/"
 cases=(
@@ -17,6 +24,10 @@ cases=(
     "--bogus|2||pellmarsh: unrecognized option '--bogus'/$TRY"
     "--scale=7|2||pellmarsh: invalid scale '7'; give a whole number from 1 to 4/$TRY"
     "--window extra|2||pellmarsh: unexpected argument 'extra'/$TRY"
+    "--print-config|0|$CFG_HEAD|"
+    "--config=$E2E_TMP/none.cfg|2||pellmarsh: configuration file '$E2E_TMP/none.cfg' does not exist/$TRY"
+    "--config=$bad --print-config|0|$CFG_HEAD|pellmarsh: $bad: [player2] up: unknown key 'W W'; player 2 keeps the default controls"
+    "--computer=expert|2||pellmarsh: invalid level 'expert'; give easy, normal or hard/$TRY"
 )
 for c in "${cases[@]}"; do
     IFS='|' read -r args status out err <<<"$c"
@@ -27,6 +38,11 @@ for c in "${cases[@]}"; do
     [ "$(head -1 "$E2E_TMP/out.log")" = "$out" ] || e2e_fail "'$args': stdout $(head -3 "$E2E_TMP/out.log")"
     [ "$(paste -sd/ "$E2E_TMP/err.log")" = "$err" ] || e2e_fail "'$args': stderr $(cat "$E2E_TMP/err.log")"
 done
+# The user's own file, where XDG_CONFIG_HOME says, is the one printed.
+mkdir -p "$E2E_TMP/xdg/pellmarsh"
+printf '[player2]\nup = Z\n' >"$E2E_TMP/xdg/pellmarsh/pellmarsh.cfg"
+[ "$(XDG_CONFIG_HOME=$E2E_TMP/xdg "$game" --print-config | grep -A1 '^\[player2\]$' | tail -1)" = "up = Z" ] ||
+    e2e_fail "--print-config does not show the file under XDG_CONFIG_HOME"
 # After one line per option, the help names the controls.
 "$game" --help | grep -q "^Player 1: arrow keys" || e2e_fail "--help does not name the controls"
 e2e_log "${#cases[@]} command lines answered without a display"

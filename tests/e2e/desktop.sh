@@ -16,9 +16,11 @@ window_size() {
     xwininfo -id "$1" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w, h }'
 }
 
-# Starts the game with OPTIONS (muted: sound has no part here) and waits for its title menu.
+# Starts the game with OPTIONS (muted: sound has no part here) and waits for its title menu. At
+# the priority a player gives it, since its end is timed: niced beside a busy suite, the 5 to 15 ms
+# of processor time that its shutdown needs were measured to spread over more than a second.
 start_windowed() {
-    e2e_start_game "$game" "" --mute "$@"
+    E2E_NICE=0 e2e_start_game "$game" "" --mute "$@"
     e2e_find_window 20
     timeout 5 xdotool windowfocus --sync "$E2E_WINDOW" 2>/dev/null
     e2e_wait_for 20 e2e_on_menu || e2e_fail "no title menu in the window of $*"
@@ -26,15 +28,15 @@ start_windowed() {
 
 # Sends the close request; the game must end with status 0, quietly, within CLOSE_SECONDS.
 close_and_expect_exit() {
-    local where=$1 sent rc
-    e2e_close_window
-    sent=$(e2e_now)
-    e2e_wait_exit "$CLOSE_SECONDS"
+    local where=$1 took rc
+    took=$("$(dirname "$0")/stop_watch.py" "$E2E_GAME_PID" "$CLOSE_SECONDS" close "$E2E_WINDOW") ||
+        e2e_fail "close request on the $where: game ${took:-not watched}"
+    e2e_wait_exit 5
     rc=$?
     [ "$rc" -eq 0 ] || e2e_fail "close request on the $where: exit status $rc"
     ! grep -q "Shutting down Allegro" "$E2E_GAME_STDERR" ||
         e2e_fail "close request on the $where: $(cat "$E2E_GAME_STDERR")"
-    e2e_log "closed on the $where: gone $(e2e_elapsed "$sent" "$(e2e_now)") s after the request"
+    e2e_log "closed on the $where: gone $took s after the request"
 }
 
 e2e_init
@@ -66,6 +68,6 @@ convert -size 960x720 -depth 8 "rgb:$raw" -sample 320x240 -sample 960x720! "rgb:
 cmp -s "$raw" "$E2E_TMP/blocks.rgb" ||
     e2e_fail "--scale=3: the window is not the field with every pixel tripled" \
         "($(cmp -l "$raw" "$E2E_TMP/blocks.rgb" | wc -l) bytes differ)"
-e2e_key space
+e2e_press_until 10 space e2e_menu_left_rest || e2e_fail "--scale=3: Space on Start did nothing"
 e2e_wait_for 10 e2e_on_match || e2e_fail "--scale=3: no match after Start"
 close_and_expect_exit "match"

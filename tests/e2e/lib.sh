@@ -27,6 +27,7 @@ E2E_GAME_ARGS=()
 E2E_RESTARTS=0
 E2E_GRAB=""
 E2E_HOLD=${E2E_HOLD:-0.15}
+E2E_PRESS_HOLD=${E2E_PRESS_HOLD:-2}
 E2E_GRAB_COUNT=0
 E2E_WAIT_MISS=""
 E2E_WAIT_HIT=""
@@ -213,7 +214,9 @@ e2e_start_game() {
     # own tools on a small machine. E2E_NICE=0 runs it at normal priority.
     # In a sanitizer build LeakSanitizer would report only ALSA's and Allegro's blocks at exit,
     # and then hang the program instead of letting it end.
-    (cd "$E2E_REPO_ROOT" && HOME="$home" ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
+    # The controls' file is looked for under the fresh HOME too, never in the caller's own.
+    (cd "$E2E_REPO_ROOT" && HOME="$home" XDG_CONFIG_HOME="$home/.config" \
+        ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
         exec nice -n "${E2E_NICE:-10}" "$bin" "${options[@]}") \
         >"$E2E_GAME_STDOUT" 2>"$E2E_GAME_STDERR" &
     E2E_GAME_PID=$!
@@ -257,17 +260,28 @@ e2e_wait_exit() {
     return "$E2E_EXIT_STATUS"
 }
 
-# Escape on the title menu: the game must end, with status 0.
+# Escape on the title menu: the game must end within SECONDS (default 10), with status 0. Escape
+# is pressed again until the game is gone, since one press can be missed (see e2e_press_until).
+# shellcheck disable=SC2120 # SECONDS is optional
 e2e_quit_from_menu() {
-    e2e_key Escape
-    e2e_wait_exit "${1:-10}"
+    local deadline press_end
+    deadline=$(e2e_deadline "${1:-10}")
+    while e2e_game_running && [ "$(e2e_clock)" -lt "$deadline" ]; do
+        e2e_keydown Escape
+        press_end=$(e2e_deadline "$E2E_PRESS_HOLD")
+        while e2e_game_running && [ "$(e2e_clock)" -lt "$press_end" ]; do
+            sleep 0.05
+        done
+        e2e_keyup Escape
+    done
+    e2e_wait_exit 0
     local rc=$?
     [ "$rc" -eq 0 ] ||
         e2e_fail "exit status $rc after Escape on the title menu; stderr: $(tail -5 "$E2E_GAME_STDERR")"
 }
 
-# Kills the game if it still runs (TERM, then KILL after 2 s). Bash's note of a killed job (Allegro
-# aborts on TERM) would only clutter the log, hence the redirection.
+# Kills the game if it still runs (TERM, then KILL after 2 s). Bash's note of a job ended by a
+# signal would only clutter the log, hence the redirection.
 e2e_stop_game() {
     e2e__stop_game 2>/dev/null
 }
@@ -293,6 +307,50 @@ e2e_key() {
         # One xdotool for the press, the hold and the release: a loaded machine adds no extra hold.
         xdotool keydown "$k" sleep "$E2E_HOLD" keyup "$k" || e2e_fail "xdotool key $k"
     done
+}
+
+# Presses KEY until COMMAND (run after each grab, as e2e_wait_for runs it) succeeds, then
+# releases it; returns 1 after SECONDS or when the game exits. The game reads keys only in its
+# logic ticks, and a loaded machine can hold a niced game back for longer than any fixed press,
+# so each press lasts until the screen shows that the game saw it. Screens ignore a key that was
+# already down when they opened until they see it up: a press not seen within $E2E_PRESS_HOLD s
+# is released and made again. Only for keys whose effect shows that soon, so that a press the
+# game did see is never made twice.
+e2e_press_until() {
+    local seconds=$1 key=$2 deadline
+    shift 2
+    deadline=$(e2e_deadline "$seconds")
+    while :; do
+        e2e_keydown "$key"
+        if e2e_wait_for "$E2E_PRESS_HOLD" "$@"; then
+            e2e_keyup "$key"
+            return 0
+        fi
+        e2e_keyup "$key"
+        e2e_game_running && [ "$(e2e_clock)" -lt "$deadline" ] || return 1
+    done
+}
+
+# Taps KEY (down for $E2E_TAP s, default 0.3) until COMMAND (as for e2e_press_until) succeeds,
+# giving each tap $E2E_PRESS_HOLD s to show; returns 1 after SECONDS or when the game exits. For
+# keys that must not stay down for long: a choice of the instructions page, which Space closes,
+# or a move, which a long hold would carry off the field. A tap can still be missed; it is made
+# again.
+e2e_tap_until() {
+    local seconds=$1 key=$2 deadline
+    shift 2
+    deadline=$(e2e_deadline "$seconds")
+    while :; do
+        xdotool keydown "$key" sleep "${E2E_TAP:-0.3}" keyup "$key" || e2e_fail "xdotool tap $key"
+        e2e_wait_for "$E2E_PRESS_HOLD" "$@" && return 0
+        e2e_game_running && [ "$(e2e_clock)" -lt "$deadline" ] || return 1
+    done
+}
+
+# True unless the last grab shows the title menu at rest with ENTRY (default 0) highlighted: once
+# Space has chosen, the menu blinks the entry, shows the title alone, then the next screen.
+e2e_menu_left_rest() {
+    ! e2e_on_menu "${1:-0}"
 }
 
 # Holds KEY for SECONDS, then releases it.
@@ -507,12 +565,12 @@ e2e_on_menu() {
         [ "$(e2e_count_colour "100 100 100" 100 "$y" 139 $((y + 7)))" -gt 30 ]
 }
 
-# The instructions page: white text rows between y 50 and 102, no title, no menu box.
+# The instructions page: white text rows between y 50 and 117, no title, no menu box.
 e2e_on_instructions() {
     [ "$(e2e_count_colour "255 255 255" 0 20 319 27)" -eq 0 ] &&
         [ "$(e2e_count_colour "255 255 255" 0 50 319 57)" -gt 40 ] &&
-        [ "$(e2e_count_colour "255 255 255" 0 95 319 102)" -gt 40 ] &&
-        [ "$(e2e_count_colour "255 255 255" 0 103 319 239)" -eq 0 ]
+        [ "$(e2e_count_colour "255 255 255" 0 110 319 117)" -gt 40 ] &&
+        [ "$(e2e_count_colour "255 255 255" 0 118 319 239)" -eq 0 ]
 }
 
 # A match: the scoreboard at the top left, time in white, p1 in green, p2 in blue.

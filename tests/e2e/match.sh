@@ -50,10 +50,9 @@ e2e_start_game "$game"
 
 e2e_wait_for 15 e2e_on_intro || e2e_fail "no intro card"
 # A key that the title menu ignores, in case the card ended by itself before the press.
-e2e_key x
-e2e_wait_for 5 e2e_on_menu 0 || e2e_fail "no title menu after the intro"
-e2e_key space
-e2e_wait_for 5 e2e_on_match || e2e_fail "Start did not open a match"
+e2e_press_until 10 x e2e_on_menu 0 || e2e_fail "no title menu after the intro"
+e2e_press_until 10 space e2e_menu_left_rest || e2e_fail "Space on Start did nothing"
+e2e_wait_for 10 e2e_on_match || e2e_fail "Start did not open a match"
 
 check_goal "$E2E_TMP/layout1" 0 "$GREEN"
 check_goal "$E2E_TMP/layout1" 1 "$BLUE"
@@ -67,38 +66,46 @@ p2_start="$((hx - 6)) $((hy - 6))"
 [ "$(squares "$LIGHT_BLUE" "$BLUE")" = "$p2_start" ] ||
     e2e_fail "player 2 is not at its goal centre: squares at '$(squares "$LIGHT_BLUE" "$BLUE")'"
 
-# Right then Down: 2 pixels a tick on each axis, away from the start, player 2 left in place.
-e2e_hold Right 0.3
-e2e_hold Down 0.3
+# Right then Down, each tapped until player 1 has moved that way: 2 pixels a tick on each axis,
+# away from the start, player 2 left in place.
+# True when player 1 stands right of its start, in whole ticks, and below it if WAY is down
+# (level with it if right).
 moved() {
-    local x y
+    local x y dx dy
     read -r x y <<<"$(squares "$LIGHT_GREEN" "$GREEN")"
-    [ -n "$x" ] && [ "$x" -gt "${p1_start% *}" ] && [ "$y" -gt "${p1_start#* }" ] &&
-        [ $(((x - ${p1_start% *}) % 2)) -eq 0 ] && [ $(((y - ${p1_start#* }) % 2)) -eq 0 ]
+    [ -n "$x" ] || return 1
+    dx=$((x - ${p1_start% *})) dy=$((y - ${p1_start#* }))
+    [ "$dx" -gt 0 ] && [ $((dx % 2)) -eq 0 ] && [ $((dy % 2)) -eq 0 ] || return 1
+    if [ "$1" = down ]; then [ "$dy" -gt 0 ]; else [ "$dy" -eq 0 ]; fi
 }
-e2e_wait_for 3 moved ||
+e2e_tap_until 10 Right moved right && e2e_tap_until 10 Down moved down ||
     e2e_fail "player 1 did not move right and down from $p1_start:" \
         "'$(squares "$LIGHT_GREEN" "$GREEN")'"
 [ "$(squares "$LIGHT_BLUE" "$BLUE")" = "$p2_start" ] || e2e_fail "player 2 moved with the arrows"
 
-# Escape abandons the match: straight back to the menu, no final scores on the way.
-e2e_key Escape
+# Escape abandons the match: straight back to the menu, no final scores on the way. The menu
+# ignores the Escape still held, since it was down when the menu opened.
 menu_or_scores() { e2e_on_menu 0 || e2e_on_final_scores; }
-e2e_wait_for 5 menu_or_scores || e2e_fail "Escape did not leave the match"
+e2e_press_until 10 Escape menu_or_scores || e2e_fail "Escape did not leave the match"
 e2e_on_menu 0 || e2e_fail "Escape from a match showed the final scores"
 
-# The second match of the run gets the second layout; nobody touches it.
-started=$(e2e_now)
-e2e_key space
-e2e_wait_for 5 e2e_on_match || e2e_fail "the second Start did not open a match"
+# The second match of the run gets the second layout; nobody touches it. It lasts 1350 ticks,
+# 30 s. Its start lies between the press of Space and the grab that showed it, its end between
+# the last grab without the final scores and the first with them: those bounds, not a point
+# that a loaded harness's slow grabs would push late, must admit 30 s.
+pressed=$(e2e_now)
+e2e_press_until 10 space e2e_menu_left_rest || e2e_fail "the second Space on Start did nothing"
+e2e_wait_for 10 e2e_on_match || e2e_fail "the second Start did not open a match"
+match_seen=$E2E_WAIT_HIT
 check_goal "$E2E_TMP/layout2" 0 "$GREEN"
 check_goal "$E2E_TMP/layout2" 1 "$BLUE"
 
 E2E_POLL=1 e2e_wait_for 45 e2e_on_final_scores || e2e_fail "no final scores 45 s after Start"
-took=$(e2e_elapsed "$started" "$E2E_WAIT_HIT")
-e2e_log "final scores $took s after Start (40 menu ticks, then 1350 match ticks)"
-awk -v t="$took" 'BEGIN { exit !(t >= 29 && t <= 38) }' ||
-    e2e_fail "the match took $took s from Start to the final scores, not about 31"
+shortest=$(e2e_elapsed "$match_seen" "$E2E_WAIT_MISS")
+longest=$(e2e_elapsed "$pressed" "$E2E_WAIT_HIT")
+e2e_log "the match lasted between $shortest and $longest s (1350 ticks)"
+awk -v a="$shortest" -v b="$longest" 'BEGIN { exit !(a <= 31 && b >= 29) }' ||
+    e2e_fail "the match lasted between $shortest and $longest s, not 30"
 
 # The verdict at y 70, centred on x 150, in the colour of the player it names.
 read -r _ s1 s2 <<<"$(grep '^score' "$E2E_TMP/layout2")"
@@ -117,6 +124,5 @@ read -r x0 _ x1 _ <<<"$(e2e_colour_extent "$colour" 0 70 319 77)"
     e2e_fail "scores $s1:$s2 call for '$text' over x $left..$right at y 70 in ($colour)," \
         "found that colour over x ${x0:-none}..${x1:-none}"
 
-e2e_key space
-e2e_wait_for 5 e2e_on_menu 0 || e2e_fail "Space on the final scores did not return to the menu"
+e2e_press_until 10 space e2e_on_menu 0 || e2e_fail "Space on the final scores did not return to the menu"
 e2e_quit_from_menu

@@ -22,8 +22,7 @@ skip_intro() {
     # The card came up after the game started and after the last grab that did not show it.
     card_after=$(awk -v a="$launched" -v b="$E2E_WAIT_MISS" 'BEGIN { print (a > b ? a : b) }')
     e2e_keep_grab intro
-    e2e_key x
-    E2E_POLL=0 e2e_wait_for 10 e2e_on_menu 0 ||
+    E2E_POLL=0 e2e_press_until 10 x e2e_on_menu 0 ||
         e2e_fail "no title menu with START highlighted after the intro"
     shown=$(e2e_elapsed "$card_after" "$E2E_WAIT_HIT")
     e2e_log "title menu on the display at most $shown s after the intro card came up"
@@ -50,12 +49,12 @@ read -r x0 y0 x1 y1 <<<"$(e2e_colour_extent "100 100 100" 0 0 319 239)"
 [ "$(e2e_count_colour "100 100 100" 0 68 319 239)" -eq 0 ] ||
     e2e_fail "more than START is highlighted on the title menu"
 
-e2e_key Down
-e2e_wait_for 3 e2e_on_menu 1 || e2e_fail "Down did not move the highlight to INSTRUCTIONS"
-e2e_key space
-e2e_wait_for 5 e2e_on_instructions || e2e_fail "Space on Instructions did not open the page"
+e2e_press_until 10 Down e2e_on_menu 1 || e2e_fail "Down did not move the highlight to INSTRUCTIONS"
+# Tapped: Space still down when the page opens would close it at once.
+e2e_tap_until 10 space e2e_menu_left_rest 1 || e2e_fail "Space on Instructions did nothing"
+e2e_wait_for 10 e2e_on_instructions || e2e_fail "Space on Instructions did not open the page"
 
-e2e_key space
-e2e_wait_for 5 e2e_on_menu 0 || e2e_fail "Space on the instructions page did not return to the menu"
+e2e_press_until 10 space e2e_on_menu 0 ||
+    e2e_fail "Space on the instructions page did not return to the menu"
 
 e2e_quit_from_menu

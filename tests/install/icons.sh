@@ -2,19 +2,19 @@
 # The window's icon (the XPM header compiled into the game) is a readable XPM and shows the same
 # pixels as the desktop's PNG icon of its size, once the PNG's soft edges are cut at half
 # coverage as an XPM must.
-#   icons.sh BUILD_DIR
+#   icons.sh XPM_HEADER PNG_DIR    PNG_DIR holds pellmarsh-<size>.png
 set -u
-build=${1:?usage: icons.sh BUILD_DIR}
+xpm=${1:?usage: icons.sh XPM_HEADER PNG_DIR}
+png_dir=${2:?usage: icons.sh XPM_HEADER PNG_DIR}
 source "$(dirname "$0")/lib.sh"
 install_test_init convert compare identify
 
-xpm=$build/generated/pellmarsh_icon_xpm.h
 [ -f "$xpm" ] || fail "no window icon at $xpm"
 size=$(identify -format '%w %h' "xpm:$xpm" 2>"$tmp/identify.log") ||
     fail "the window icon is no readable XPM: $(head -3 "$tmp/identify.log")"
 read -r width height <<<"$size"
 [ "$width" = "$height" ] || fail "the window icon is $width x $height, not square"
-png=$build/packaging/icons/pellmarsh-$width.png
+png=$png_dir/pellmarsh-$width.png
 [ -f "$png" ] || fail "no ${width}x${width} PNG icon to compare with (is libpng installed?)"
 
 convert "$png" -channel A -threshold 50% +channel -background magenta -flatten "$tmp/png.ppm" &&

@@ -74,8 +74,11 @@ icon_name=$(sed -n 's/^Icon=//p' "$desktop")
 # A desktop finds the command on a PATH that holds /usr/games, as Debian's does.
 launcher=$(PATH="$usr/games" command -v "$command") ||
     e2e_fail "the desktop entry's command '$command' is not in /usr/games"
-# The entry's second action opens a window: the launcher hands its options to the program.
+# The entry's actions open a window, or a game against the computer: the launcher hands its
+# options to the program.
 grep -qx 'Exec=pellmarsh --window' "$desktop" || e2e_fail "the desktop entry has no 'Play in a window'"
+grep -qx 'Exec=pellmarsh --computer' "$desktop" ||
+    e2e_fail "the desktop entry has no 'Play against the computer'"
 version=$("$launcher" --version) && [ "$version" = "pellmarsh 1.0.0" ] ||
     e2e_fail "the installed launcher's --version printed '$version'"
 

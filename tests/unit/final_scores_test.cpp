@@ -2,6 +2,7 @@
 // frame, and how Space and Escape close it.
 #include "match_fixture.h"
 
+#include "match/computer_player.h"
 #include "match/final_scores.h"
 
 namespace {
@@ -33,6 +34,8 @@ struct VerdictCase {
     int score1, score2;
     const char *verdict;
     int colour_of_verdict; // 0 green, 1 blue, 2 white
+    // Player 2 is the computer: its line and its win name it so.
+    bool computer = false;
 };
 void PrintTo(const VerdictCase &c, std::ostream *os) {
     *os << c.name;
@@ -44,12 +47,15 @@ TEST_P(VerdictTest, DrawsBothScoresAndTheVerdictInItsColour) {
     const VerdictCase &c = GetParam();
     score[0] = c.score1;
     score[1] = c.score2;
+    if (c.computer)
+        play_by_computer(1, ComputerLevel::Hard);
     final_scores_screen.enter();
     final_scores_screen.draw();
 
     const int colours[] = {col_green, col_blue, col_white};
     const std::string line1 = "player 1 score:" + std::to_string(c.score1);
-    const std::string line2 = "player 2 score:" + std::to_string(c.score2);
+    const std::string line2 =
+        (c.computer ? "computer score:" : "player 2 score:") + std::to_string(c.score2);
     BITMAP *want = create_bitmap(FIELD_W, FIELD_H);
     clear_to_color(want, col_black);
     centred(want, "your final scores were:", 25, col_white);
@@ -64,13 +70,16 @@ TEST_P(VerdictTest, DrawsBothScoresAndTheVerdictInItsColour) {
     EXPECT_EQ(differing, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Outcomes, VerdictTest,
-                         ::testing::Values(VerdictCase{"Player1ByOne", 5, 4, "player 1 wins", 0},
-                                           VerdictCase{"Player2ByOne", 3, 4, "player 2 wins", 1},
-                                           VerdictCase{"NilNil", 0, 0, "a joyous draw occurred", 2},
-                                           VerdictCase{"AllTwenty", 20, 20,
-                                                       "a joyous draw occurred", 2}),
-                         [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, VerdictTest,
+    ::testing::Values(VerdictCase{"Player1ByOne", 5, 4, "player 1 wins", 0},
+                      VerdictCase{"Player2ByOne", 3, 4, "player 2 wins", 1},
+                      VerdictCase{"NilNil", 0, 0, "a joyous draw occurred", 2},
+                      VerdictCase{"AllTwenty", 20, 20, "a joyous draw occurred", 2},
+                      VerdictCase{"ComputerByOne", 3, 4, "the computer wins", 1, true},
+                      VerdictCase{"PlayerOneBeatsTheComputer", 5, 4, "player 1 wins", 0, true},
+                      VerdictCase{"DrawWithTheComputer", 2, 2, "a joyous draw occurred", 2, true}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 // Space is player 1's drop key, often held as the clock runs out: like Escape, a key held when
 // the screen opens must be let go and pressed again.

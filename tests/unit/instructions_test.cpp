@@ -31,8 +31,9 @@ TEST_F(InstructionsTest, EnteringShowsPageZeroWithTheStoryTrack) {
     EXPECT_EQ(audio_log(), (std::vector<AudioEvent>{played_music(MUS_STORY), stopped_music()}));
 }
 
-// The players' lines follow the rest of the game: player 1 is the arrow-key player.
-TEST_F(InstructionsTest, PageShowsFourCentredWhiteLinesOnBlackCells) {
+// The players' lines follow the rest of the game: player 1 is the arrow-key player. The last line
+// tells a player on their own how to get a rival.
+TEST_F(InstructionsTest, PageShowsFiveCentredWhiteLinesOnBlackCells) {
     instructions_screen.enter();
     instructions_screen.draw();
     const struct {
@@ -41,7 +42,8 @@ TEST_F(InstructionsTest, PageShowsFourCentredWhiteLinesOnBlackCells) {
     } lines[] = {{"Get all ball", 50},
                  {"before time runs out.", 65},
                  {"player 1: up/down/left/right/space/m", 80},
-                 {"player 2: wsadyu", 95}};
+                 {"player 2: wsadyu", 95},
+                 {"play alone: pellmarsh --computer", 110}};
     for (const auto &l : lines)
         EXPECT_TRUE(shows_centred_text(l.text, FIELD_W / 2, l.y, col_white, col_black)) << l.text;
 }

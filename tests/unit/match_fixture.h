@@ -5,6 +5,7 @@
 #include "support.h"
 
 #include "match/match.h"
+#include "shell/controls.h"
 
 #include <cstdio>
 #include <string>
@@ -56,6 +57,14 @@ inline int balls_in_goal(int p) {
             ++n;
     }
     return n;
+}
+
+// A player's six controls as '#' (held) or '.', in the order up, down, left, right, blast, let go.
+inline std::string held_string(const PlayerControls &c) {
+    std::string s;
+    for (bool b : {c.up, c.down, c.left, c.right, c.blast, c.drop})
+        s += b ? '#' : '.';
+    return s;
 }
 
 inline std::string player_line(int p, int balls, int blasts) {

@@ -7,8 +7,8 @@
 
 namespace {
 
-// The outcome as one line: "play window=W scale=N mute=M low_cpu=L", "help", "version" or
-// "error: ...".
+// The outcome as one line: "play window=W scale=N mute=M low_cpu=L" (and " computer=LEVEL" when
+// the computer plays), "help", "version" or "error: ...".
 std::string outcome(std::vector<const char *> args) {
     args.insert(args.begin(), "/usr/lib/games/pellmarsh/pellmarsh");
     Options o = parse_options(static_cast<int>(args.size()), args.data());
@@ -19,12 +19,18 @@ std::string outcome(std::vector<const char *> args) {
         return "version";
     case OptionsAction::Fail:
         return "error: " + o.error;
+    case OptionsAction::PrintConfig:
+        return "print-config " + o.settings.config_file;
     case OptionsAction::Play:
         break;
     }
     const Settings &s = o.settings;
-    return "play window=" + std::to_string(s.windowed) + " scale=" + std::to_string(s.scale) +
-           " mute=" + std::to_string(s.mute) + " low_cpu=" + std::to_string(s.low_cpu);
+    std::string line = "play window=" + std::to_string(s.windowed) +
+                       " scale=" + std::to_string(s.scale) + " mute=" + std::to_string(s.mute) +
+                       " low_cpu=" + std::to_string(s.low_cpu);
+    if (s.computer != ComputerLevel::Off)
+        line += std::string(" computer=") + computer_level_name(s.computer);
+    return line;
 }
 
 } // namespace
@@ -62,6 +68,18 @@ TEST(OptionsTest, ArgumentListsGiveSettingsOrAnError) {
         {{"--mute=yes"}, "error: option '--mute' doesn't allow an argument"},
         {{"--low-cpu=1"}, "error: option '--low-cpu' doesn't allow an argument"},
         {{"now"}, "error: unexpected argument 'now'"},
+        {{"-c"}, "play window=0 scale=2 mute=0 low_cpu=0 computer=normal"},
+        {{"--computer"}, "play window=0 scale=2 mute=0 low_cpu=0 computer=normal"},
+        {{"--computer=easy"}, "play window=0 scale=2 mute=0 low_cpu=0 computer=easy"},
+        {{"-chard", "-w"}, "play window=1 scale=2 mute=0 low_cpu=0 computer=hard"},
+        {{"--comp=hard", "--computer=normal"},
+         "play window=0 scale=2 mute=0 low_cpu=0 computer=normal"},
+        {{"--computer=expert"}, "error: invalid level 'expert'; give easy, normal or hard"},
+        {{"--computer=Hard"}, "error: invalid level 'Hard'; give easy, normal or hard"},
+        {{"--computer="}, "error: invalid level ''; give easy, normal or hard"},
+        {{"--computer", "hard"},
+         "error: unexpected argument 'hard'; give the level as --computer=hard"},
+        {{"easy"}, "error: unexpected argument 'easy'"},
         {{"-w", "--", "-m"}, "error: unexpected argument '-m'"},
     };
     for (const Case &c : cases) {
@@ -70,6 +88,33 @@ TEST(OptionsTest, ArgumentListsGiveSettingsOrAnError) {
             line += std::string(" ") + a;
         EXPECT_EQ(outcome(c.args), c.expected) << "arguments:" << line;
     }
+}
+
+// --config names a file that must be there; --print-config prints and exits, after the file.
+TEST(OptionsTest, TheControlsFileIsNamedOrPrinted) {
+    struct Case {
+        std::vector<const char *> args;
+        std::string expected;
+    };
+    const std::string here = PELLMARSH_TEST_DATA "/unseeded_deals.txt";
+    const std::string config_here = "--config=" + here;
+    const Case cases[] = {
+        {{"--config", here.c_str(), "--print-config"}, "print-config " + here},
+        {{"--print-config", config_here.c_str()}, "print-config " + here},
+        {{"--print-config"}, "print-config "},
+        {{"--print-config", "--help"}, "help"},
+        {{"--config=/nonexistent/pellmarsh.cfg"},
+         "error: configuration file '/nonexistent/pellmarsh.cfg' does not exist"},
+        {{"--config", here.c_str(), "now"}, "error: unexpected argument 'now'"},
+        {{"--config"}, "error: option '--config' requires an argument"},
+        {{"--print-config=x"}, "error: option '--print-config' doesn't allow an argument"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(outcome(c.args), c.expected) << c.args[0];
+    std::vector<const char *> args = {"pellmarsh", "--config", here.c_str()};
+    Options o = parse_options(3, args.data());
+    EXPECT_EQ(o.action, OptionsAction::Play);
+    EXPECT_EQ(o.settings.config_file, here);
 }
 
 // What the program prints for each action, and with which exit status.
@@ -88,6 +133,11 @@ TEST(OptionsTest, ReportsGoToTheirStreamWithTheirStatus) {
          "",
          "pellmarsh: invalid scale '9'; give a whole number from 1 to 4\n"
          "Try 'pellmarsh --help' for more information.\n"},
+        {{"-cexpert"},
+         2,
+         "",
+         "pellmarsh: invalid level 'expert'; give easy, normal or hard\n"
+         "Try 'pellmarsh --help' for more information.\n"},
         {{}, -1, "", ""},
     };
     for (const Case &c : cases) {
@@ -105,8 +155,9 @@ TEST(OptionsTest, ReportsGoToTheirStreamWithTheirStatus) {
 // Every option the parser takes is on a line of the help, which also names the controls.
 TEST(OptionsTest, TheHelpNamesEveryOptionAndTheControls) {
     const std::string help = usage_text();
-    for (const char *needle : {"-h, --help", "--version", "-f, --fullscreen", "-w, --window",
-                               "--scale=N", "-m, --mute", "--low-cpu", "Player 1:", "Player 2:",
-                               "F11 or Alt+Enter"})
+    for (const char *needle :
+         {"-h, --help", "--version", "-f, --fullscreen", "-w, --window", "--scale=N", "-m, --mute",
+          "--low-cpu", "--config=FILE", "--print-config", "-c, --computer[=LEVEL]", "Player 1:",
+          "Player 2:", "Game pads:", "F11 or Alt+Enter"})
         EXPECT_NE(help.find(needle), std::string::npos) << needle;
 }

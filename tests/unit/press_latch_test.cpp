@@ -9,10 +9,8 @@ using PressLatchTest = GameTest;
 // keys: the key's state tick by tick ('#' down, '.' up); the result marks the ticks it acted on.
 static std::string presses(bool latch, const std::string &keys) {
     std::string acted;
-    for (char k : keys) {
-        key[KEY_M] = k == '#';
-        acted += latched_press(latch, KEY_M) ? '!' : '.';
-    }
+    for (char k : keys)
+        acted += pressed_afresh(latch, k == '#') ? '!' : '.';
     return acted;
 }
 

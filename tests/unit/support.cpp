@@ -1,5 +1,6 @@
 #include "support.h"
 
+#include "match/computer_player.h"
 #include "shell/startup.h"
 
 #include <allegro/internal/aintern.h>
@@ -136,6 +137,12 @@ void reset_shared_state() {
     quit_requested = esc_was_down = instructions_chosen = menu_confirmed = match_over = false;
     close_requested = false;
     pending_ticks.store(0);
+    // Both players back on their keys, neither played by the computer.
+    for (int p = 0; p < PLAYER_COUNT; ++p)
+        play_by_computer(p, ComputerLevel::Off);
+    set_bindings(default_bindings());
+    // No pads until a test plugs one in by filling joy[].
+    num_joysticks = 0;
 }
 
 void GameTest::SetUp() {

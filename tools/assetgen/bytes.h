@@ -5,11 +5,9 @@
 #include <string>
 #include <vector>
 
-namespace assetgen {
-
 class Bytes {
   public:
-    void u8(unsigned v) { data_.push_back(static_cast<uint8_t>(v)); }
+    void u8(unsigned v) { buffer.push_back(static_cast<uint8_t>(v)); }
     void u16(unsigned v) {
         u8(v & 0xFF);
         u8((v >> 8) & 0xFF);
@@ -23,17 +21,15 @@ class Bytes {
         for (size_t i = 0; i < width; ++i)
             u8(static_cast<uint8_t>(i < s.size() ? s[i] : pad));
     }
-    void zeros(size_t n) { data_.insert(data_.end(), n, 0); }
-    void append(const std::vector<uint8_t> &b) { data_.insert(data_.end(), b.begin(), b.end()); }
+    void zeros(size_t n) { buffer.insert(buffer.end(), n, 0); }
+    void append(const std::vector<uint8_t> &b) { buffer.insert(buffer.end(), b.begin(), b.end()); }
     void patch_u32(size_t at, uint32_t v) {
         for (int i = 0; i < 4; ++i)
-            data_[at + i] = static_cast<uint8_t>(v >> (8 * i));
+            buffer[at + i] = static_cast<uint8_t>(v >> (8 * i));
     }
-    size_t size() const { return data_.size(); }
-    const std::vector<uint8_t> &data() const { return data_; }
+    size_t size() const { return buffer.size(); }
+    const std::vector<uint8_t> &data() const { return buffer; }
 
   private:
-    std::vector<uint8_t> data_;
+    std::vector<uint8_t> buffer;
 };
-
-} // namespace assetgen

@@ -4,24 +4,23 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace assetgen {
 namespace {
 
-enum Channel { kLead, kHarmony, kArp, kBass, kPad, kKick = kPad + 3, kSnare, kHat, kChannels };
+enum Channel { LEAD, HARMONY, ARP, BASS, PAD, KICK = PAD + 3, SNARE, HAT, CHANNELS };
 enum Instrument {
-    kLeadIns = 1,
-    kArpIns,
-    kBassIns,
-    kPadIns,
-    kKickIns,
-    kSnareIns,
-    kHatIns,
-    kCymbalIns
+    LEAD_INS = 1,
+    ARP_INS,
+    BASS_INS,
+    PAD_INS,
+    KICK_INS,
+    SNARE_INS,
+    HAT_INS,
+    CYMBAL_INS
 };
 
-constexpr int kRowsPerBar = 16, kRowsPerBeat = 4;
-constexpr int kDownbeatAccent = 8, kOffbeatEase = 6; // volume-column steps
-constexpr int kHardHit = 10, kGhostHit = 24;
+constexpr int ROWS_PER_BAR = 16, ROWS_PER_BEAT = 4;
+constexpr int DOWNBEAT_ACCENT = 8, OFFBEAT_EASE = 6; // volume-column steps
+constexpr int HARD_HIT = 10, GHOST_HIT = 24;
 
 [[noreturn]] void fail(const std::string &piece, const std::string &why) {
     std::fprintf(stderr, "pellmarsh_assetgen: %s: %s\n", piece.c_str(), why.c_str());
@@ -135,80 +134,82 @@ void put_note(XmPattern &pat, int row, int channel, int midi, int instrument, in
 
 void put_off(XmPattern &pat, int row, int channel) {
     pat.at(row, channel) = XmCell{};
-    pat.at(row, channel).note = kKeyOff;
+    pat.at(row, channel).note = KEY_OFF;
 }
 
 class SectionWriter {
   public:
     SectionWriter(const Piece &p, const Section &s)
-        : p_(p), s_(s), rows_(s.bars * kRowsPerBar), pat_(rows_, kChannels),
-          chords_(parse_chords(p, s.chords)) {
-        if (chords_.empty() || rows_ % static_cast<int>(chords_.size()))
+        : piece(p), section(s), rows(s.bars * ROWS_PER_BAR), pattern(rows, CHANNELS),
+          chords(parse_chords(p, s.chords)) {
+        if (chords.empty() || rows % static_cast<int>(chords.size()))
             fail(p.file, "chords must divide the bars evenly: \"" + s.chords + "\"");
     }
 
     XmPattern write() {
         release_unused();
-        if (!s_.melody.empty()) {
-            steps_ = parse_line(p_, s_.melody);
-            if (steps_.empty() || rows_ % static_cast<int>(steps_.size()))
-                fail(p_.file, "melody steps must divide the bars evenly: \"" + s_.melody + "\"");
+        if (!section.melody.empty()) {
+            tune_steps = parse_line(piece, section.melody);
+            if (tune_steps.empty() || rows % static_cast<int>(tune_steps.size()))
+                fail(piece.file,
+                     "melody steps must divide the bars evenly: \"" + section.melody + "\"");
             melody();
-            if (s_.harmony)
+            if (section.harmony)
                 harmony();
         }
-        if (!s_.bass.empty())
-            figure(s_.bass, kBass, kBassIns, p_.bass_vol, p_.bass_low);
-        if (!s_.arp.empty())
-            figure(s_.arp, kArp, kArpIns, p_.arp_vol, p_.tonic - 7);
-        if (s_.pad)
+        if (!section.bass.empty())
+            figure(section.bass, BASS, BASS_INS, piece.bass_vol, piece.bass_low);
+        if (!section.arp.empty())
+            figure(section.arp, ARP, ARP_INS, piece.arp_vol, piece.tonic - 7);
+        if (section.pad)
             pad();
-        drums(s_.kick, kKick, kKickIns, p_.kick_vol);
-        drums(s_.snare, kSnare, kSnareIns, p_.snare_vol);
-        drums(s_.hat, kHat, kHatIns, p_.hat_vol);
-        if (s_.fill)
-            for (int r = rows_ - 4; r < rows_; ++r) {
-                pat_.at(r, kKick) = {};
-                pat_.at(r, kHat) = {};
-                put_note(pat_, r, kSnare, 60, kSnareIns, p_.snare_vol - 18 + 6 * (r - rows_ + 4));
+        drums(section.kick, KICK, KICK_INS, piece.kick_vol);
+        drums(section.snare, SNARE, SNARE_INS, piece.snare_vol);
+        drums(section.hat, HAT, HAT_INS, piece.hat_vol);
+        if (section.fill)
+            for (int r = rows - 4; r < rows; ++r) {
+                pattern.at(r, KICK) = {};
+                pattern.at(r, HAT) = {};
+                put_note(pattern, r, SNARE, 60, SNARE_INS,
+                         piece.snare_vol - 18 + 6 * (r - rows + 4));
             }
-        if (s_.crash)
-            put_note(pat_, 0, kHat, 60, kCymbalIns, p_.hat_vol + 16);
-        return pat_;
+        if (section.crash)
+            put_note(pattern, 0, HAT, 60, CYMBAL_INS, piece.hat_vol + 16);
+        return pattern;
     }
 
   private:
     const Chord &chord_at(int row) const {
-        return chords_[static_cast<size_t>(row * static_cast<int>(chords_.size()) / rows_)];
+        return chords[static_cast<size_t>(row * static_cast<int>(chords.size()) / rows)];
     }
-    int tonic_of(const Chord &c) const { return p_.tonic + c.root; }
+    int tonic_of(const Chord &c) const { return piece.tonic + c.root; }
 
     // Louder on the downbeat, a little on the half bar, softer between the beats: the tune
     // leans on the metre instead of marching at one level.
     static int accented(int volume, int row) {
         int v = volume;
-        if (row % kRowsPerBar == 0)
-            v += kDownbeatAccent;
-        else if (row % (kRowsPerBar / 2) == 0)
-            v += kDownbeatAccent / 2;
-        else if (row % kRowsPerBeat)
-            v -= kOffbeatEase;
+        if (row % ROWS_PER_BAR == 0)
+            v += DOWNBEAT_ACCENT;
+        else if (row % (ROWS_PER_BAR / 2) == 0)
+            v += DOWNBEAT_ACCENT / 2;
+        else if (row % ROWS_PER_BEAT)
+            v -= OFFBEAT_EASE;
         return std::max(0, std::min(v, 64));
     }
 
     // The tune as MIDI notes, one per row: -1 where it rests, -2 before its first note when it
     // starts by holding on from the previous section.
     std::vector<int> tune() const {
-        const std::vector<Step> &steps = steps_;
-        const int per = rows_ / static_cast<int>(steps.size());
-        const int *scale = scale_of(p_.mode);
-        std::vector<int> midi(static_cast<size_t>(rows_), -2);
+        const std::vector<Step> &steps = tune_steps;
+        const int per = rows / static_cast<int>(steps.size());
+        const int *scale = scale_of(piece.mode);
+        std::vector<int> midi(static_cast<size_t>(rows), -2);
         int sounding = -2;
-        for (int row = 0; row < rows_; ++row) {
+        for (int row = 0; row < rows; ++row) {
             if (row % per == 0) {
                 const Step &st = steps[static_cast<size_t>(row / per)];
                 if (st.kind == Step::Note)
-                    sounding = p_.tonic + step_semitones(scale, st.degree) + st.accidental;
+                    sounding = piece.tonic + step_semitones(scale, st.degree) + st.accidental;
                 else if (st.kind == Step::Rest)
                     sounding = -1;
             }
@@ -218,18 +219,18 @@ class SectionWriter {
     }
 
     bool starts_note(int row) const {
-        const int per = rows_ / static_cast<int>(steps_.size());
-        return row % per == 0 && steps_[static_cast<size_t>(row / per)].kind == Step::Note;
+        const int per = rows / static_cast<int>(tune_steps.size());
+        return row % per == 0 && tune_steps[static_cast<size_t>(row / per)].kind == Step::Note;
     }
 
     void melody() {
         const std::vector<int> midi = tune();
-        for (int row = 0; row < rows_; ++row) {
+        for (int row = 0; row < rows; ++row) {
             const int m = midi[static_cast<size_t>(row)];
             if (starts_note(row))
-                put_note(pat_, row, kLead, m, kLeadIns, accented(p_.lead_vol, row));
+                put_note(pattern, row, LEAD, m, LEAD_INS, accented(piece.lead_vol, row));
             else if (m == -1 && (row == 0 || midi[static_cast<size_t>(row - 1)] != -1))
-                put_off(pat_, row, kLead);
+                put_off(pattern, row, LEAD);
         }
     }
 
@@ -249,7 +250,7 @@ class SectionWriter {
     void harmony() {
         const std::vector<int> midi = tune();
         int held = -1;
-        for (int row = 0; row < rows_; ++row) {
+        for (int row = 0; row < rows; ++row) {
             const int m = midi[static_cast<size_t>(row)];
             const bool chord_moves = row == 0 || &chord_at(row) != &chord_at(row - 1);
             if (!starts_note(row) && !chord_moves)
@@ -257,9 +258,9 @@ class SectionWriter {
             const int h = m >= 0 ? harmony_note(m, chord_at(row)) : -1;
             if (h < 0) {
                 if (held != -1 || row == 0)
-                    put_off(pat_, row, kHarmony);
+                    put_off(pattern, row, HARMONY);
             } else if (h != held || starts_note(row)) {
-                put_note(pat_, row, kHarmony, h, kLeadIns, accented(p_.harmony_vol, row));
+                put_note(pattern, row, HARMONY, h, LEAD_INS, accented(piece.harmony_vol, row));
             }
             held = h;
         }
@@ -268,16 +269,16 @@ class SectionWriter {
     // A voice this section leaves out is released on its first row, so nothing the previous
     // section played drones on through it.
     void release_unused() {
-        const bool used[kKick] = {!s_.melody.empty(),
-                                  !s_.melody.empty() && s_.harmony,
-                                  !s_.arp.empty(),
-                                  !s_.bass.empty(),
-                                  s_.pad,
-                                  s_.pad,
-                                  s_.pad};
-        for (int ch = kLead; ch < kKick; ++ch)
+        const bool used[KICK] = {!section.melody.empty(),
+                                 !section.melody.empty() && section.harmony,
+                                 !section.arp.empty(),
+                                 !section.bass.empty(),
+                                 section.pad,
+                                 section.pad,
+                                 section.pad};
+        for (int ch = LEAD; ch < KICK; ++ch)
             if (!used[ch])
-                put_off(pat_, 0, ch);
+                put_off(pattern, 0, ch);
     }
 
     void figure(const std::string &text, int channel, int instrument, int volume, int low) {
@@ -285,11 +286,11 @@ class SectionWriter {
         for (char ch : text)
             if (ch != ' ' && ch != '|')
                 f += ch;
-        if (f.empty() || kRowsPerBar % static_cast<int>(f.size()))
-            fail(p_.file, "figure must divide a bar evenly: \"" + text + "\"");
-        const int per = kRowsPerBar / static_cast<int>(f.size());
-        for (int row = 0; row < rows_; row += per) {
-            char ch = f[static_cast<size_t>((row % kRowsPerBar) / per)];
+        if (f.empty() || ROWS_PER_BAR % static_cast<int>(f.size()))
+            fail(piece.file, "figure must divide a bar evenly: \"" + text + "\"");
+        const int per = ROWS_PER_BAR / static_cast<int>(f.size());
+        for (int row = 0; row < rows; row += per) {
+            char ch = f[static_cast<size_t>((row % ROWS_PER_BAR) / per)];
             const Chord &c = chord_at(row);
             const int root = place(tonic_of(c), low);
             int midi = -1;
@@ -314,31 +315,31 @@ class SectionWriter {
                 midi = root + c.fifth - 12;
                 break;
             case '.':
-                put_off(pat_, row, channel);
+                put_off(pattern, row, channel);
                 break;
             case '_':
                 break;
             default:
-                fail(p_.file, std::string("bad figure character '") + ch + "'");
+                fail(piece.file, std::string("bad figure character '") + ch + "'");
             }
             if (midi >= 0)
-                put_note(pat_, row, channel, midi, instrument, volume);
+                put_note(pattern, row, channel, midi, instrument, volume);
         }
     }
 
     // Close-voiced triads that stay in one octave, so chord changes move by small steps.
     void pad() {
-        const int low = p_.tonic - 9 + 12 * p_.pad_octave;
+        const int low = piece.tonic - 9 + 12 * piece.pad_octave;
         int held[3] = {-1, -1, -1};
-        const int per = rows_ / static_cast<int>(chords_.size());
-        for (int row = 0; row < rows_; row += per) {
+        const int per = rows / static_cast<int>(chords.size());
+        for (int row = 0; row < rows; row += per) {
             const Chord &c = chord_at(row);
             int v[3] = {place(tonic_of(c), low), place(tonic_of(c) + c.third, low),
                         place(tonic_of(c) + c.fifth, low)};
             std::sort(v, v + 3);
             for (int i = 0; i < 3; ++i)
                 if (v[i] != held[i]) {
-                    put_note(pat_, row, kPad + i, v[i], kPadIns, p_.pad_vol);
+                    put_note(pattern, row, PAD + i, v[i], PAD_INS, piece.pad_vol);
                     held[i] = v[i];
                 }
         }
@@ -347,22 +348,22 @@ class SectionWriter {
     void drums(const std::string &grid, int channel, int instrument, int volume) {
         if (grid.empty())
             return;
-        if (grid.size() != static_cast<size_t>(kRowsPerBar))
-            fail(p_.file, "drum grids have 16 steps: \"" + grid + "\"");
-        for (int row = 0; row < rows_; ++row) {
-            char ch = grid[static_cast<size_t>(row % kRowsPerBar)];
-            int v = ch == 'x' ? volume : ch == 'X' ? volume + kHardHit : volume - kGhostHit;
+        if (grid.size() != static_cast<size_t>(ROWS_PER_BAR))
+            fail(piece.file, "drum grids have 16 steps: \"" + grid + "\"");
+        for (int row = 0; row < rows; ++row) {
+            char ch = grid[static_cast<size_t>(row % ROWS_PER_BAR)];
+            int v = ch == 'x' ? volume : ch == 'X' ? volume + HARD_HIT : volume - GHOST_HIT;
             if (ch == 'x' || ch == 'X' || ch == 'o')
-                put_note(pat_, row, channel, 60, instrument, std::max(0, std::min(v, 64)));
+                put_note(pattern, row, channel, 60, instrument, std::max(0, std::min(v, 64)));
         }
     }
 
-    const Piece &p_;
-    const Section &s_;
-    int rows_;
-    XmPattern pat_;
-    std::vector<Chord> chords_;
-    std::vector<Step> steps_; // the tune's steps, when the section has one
+    const Piece &piece;
+    const Section &section;
+    int rows;
+    XmPattern pattern;
+    std::vector<Chord> chords;
+    std::vector<Step> tune_steps; // the tune's steps, when the section has one
 };
 
 } // namespace
@@ -370,7 +371,7 @@ class SectionWriter {
 XmModule compose(const Piece &p) {
     XmModule m;
     m.name = p.title;
-    m.channels = kChannels;
+    m.channels = CHANNELS;
     m.speed = static_cast<uint16_t>(p.speed);
     m.bpm = static_cast<uint16_t>(p.bpm);
     m.restart = static_cast<uint16_t>(p.restart);
@@ -384,24 +385,24 @@ XmModule compose(const Piece &p) {
         // take as the end of the song: the final chord dies away instead of starting over.
         XmPattern &last = m.patterns[static_cast<size_t>(p.order.back())];
         const int row = last.rows - 1;
-        for (int ch = kLead; ch < kKick; ++ch)
+        for (int ch = LEAD; ch < KICK; ++ch)
             put_off(last, row, ch);
-        last.at(row, kHat) = {};
-        last.at(row, kHat).effect = 0x0F;
-        last.at(row, kHat).param = 0;
+        last.at(row, HAT) = {};
+        last.at(row, HAT).effect = 0x0F;
+        last.at(row, HAT).param = 0;
     }
 
     // Each tone instrument gets samples for exactly the octaves its part reaches.
     int lowest[5] = {0, 97, 97, 97, 97}, highest[5] = {0, 0, 0, 0, 0};
     for (const XmPattern &pat : m.patterns)
         for (const XmCell &c : pat.cells)
-            if (c.instrument >= kLeadIns && c.instrument <= kPadIns && c.note && c.note < kKeyOff) {
+            if (c.instrument >= LEAD_INS && c.instrument <= PAD_INS && c.note && c.note < KEY_OFF) {
                 lowest[c.instrument] = std::min<int>(lowest[c.instrument], c.note);
                 highest[c.instrument] = std::max<int>(highest[c.instrument], c.note);
             }
     const ToneDesign *designs[5] = {nullptr, &p.lead, &p.arp, &p.bass, &p.pad};
     const char *names[5] = {"", "lead", "arp", "bass", "pad"};
-    for (int i = kLeadIns; i <= kPadIns; ++i) {
+    for (int i = LEAD_INS; i <= PAD_INS; ++i) {
         if (highest[i] == 0) // part unused: keep the numbering with a one-octave instrument
             lowest[i] = highest[i] = 49;
         m.instruments.push_back(tone_instrument(names[i], *designs[i], lowest[i], highest[i]));
@@ -415,5 +416,3 @@ XmModule compose(const Piece &p) {
     m.instruments.push_back(drum_instrument("cymbal", Drum::Cymbal, seed ^ 4u));
     return m;
 }
-
-} // namespace assetgen

@@ -22,8 +22,6 @@
 #include <string>
 #include <vector>
 
-namespace assetgen {
-
 enum class Mode { Major, Minor, Dorian, Mixolydian };
 
 struct Section {
@@ -61,5 +59,3 @@ struct Piece {
 };
 
 XmModule compose(const Piece &p);
-
-} // namespace assetgen

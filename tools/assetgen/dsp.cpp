@@ -2,17 +2,15 @@
 
 #include <cmath>
 
-namespace assetgen {
-
 double sine(double cycles) {
     double p = cycles - std::floor(cycles);
     if (p >= 0.5)
         p -= 1.0;
-    double x = 2.0 * kPi * p; // [-pi, pi)
-    if (x > kPi / 2)
-        x = kPi - x;
-    else if (x < -kPi / 2)
-        x = -kPi - x;
+    double x = 2.0 * PI * p; // [-pi, pi)
+    if (x > PI / 2)
+        x = PI - x;
+    else if (x < -PI / 2)
+        x = -PI - x;
     // Taylor series to x^13 on [-pi/2, pi/2]: error below 1e-9, far under one 16-bit step.
     double x2 = x * x;
     double term = x, sum = x;
@@ -24,8 +22,8 @@ double sine(double cycles) {
 }
 
 double expo(double x) {
-    double k = std::floor(x / kLn2 + 0.5);
-    double r = x - k * kLn2; // |r| <= ln2/2
+    double k = std::floor(x / LN2 + 0.5);
+    double r = x - k * LN2; // |r| <= ln2/2
     double term = 1.0, sum = 1.0;
     for (int n = 1; n <= 14; ++n) {
         term = term * r / n;
@@ -47,5 +45,3 @@ int16_t quantise(double v) {
         s = -32768.0;
     return static_cast<int16_t>(s);
 }
-
-} // namespace assetgen

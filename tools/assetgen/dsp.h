@@ -9,25 +9,23 @@
 #include <cstdint>
 #include <vector>
 
-namespace assetgen {
-
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kLn2 = 0.69314718055994530942;
+constexpr double PI = 3.14159265358979323846;
+constexpr double LN2 = 0.69314718055994530942;
 
 class XorShift32 {
   public:
-    explicit XorShift32(uint32_t seed) : state_(seed ? seed : 0x9E3779B9u) {}
+    explicit XorShift32(uint32_t seed) : state(seed ? seed : 0x9E3779B9u) {}
     uint32_t next() {
-        state_ ^= state_ << 13;
-        state_ ^= state_ >> 17;
-        state_ ^= state_ << 5;
-        return state_;
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        return state;
     }
     // Uniform in [-1, 1).
     double bipolar() { return static_cast<double>(next() >> 8) / 8388608.0 - 1.0; }
 
   private:
-    uint32_t state_;
+    uint32_t state;
 };
 
 // sin(2*pi*cycles).
@@ -35,7 +33,7 @@ double sine(double cycles);
 double expo(double x);
 // Frequency ratio of n equal-tempered semitones.
 inline double semitones(double n) {
-    return expo(n * kLn2 / 12.0);
+    return expo(n * LN2 / 12.0);
 }
 // Frequency of a MIDI note number (69 = A 440 Hz).
 inline double midi_hz(double note) {
@@ -43,7 +41,7 @@ inline double midi_hz(double note) {
 }
 // Coefficient of a one-pole low-pass with the given cutoff.
 inline double one_pole(double cutoff_hz, double rate) {
-    return 1.0 - expo(-2.0 * kPi * cutoff_hz / rate);
+    return 1.0 - expo(-2.0 * PI * cutoff_hz / rate);
 }
 int16_t quantise(double v); // [-1, 1] to 16 bits, rounded half up, clamped
 
@@ -54,19 +52,17 @@ class Svf {
     void set(double cutoff_hz, double rate, double q) {
         if (cutoff_hz > rate / 8.0)
             cutoff_hz = rate / 8.0; // the Chamberlin loop turns unstable not far above this
-        f_ = 2.0 * sine(cutoff_hz / (2.0 * rate));
-        damp_ = 1.0 / q;
+        f = 2.0 * sine(cutoff_hz / (2.0 * rate));
+        damp = 1.0 / q;
     }
     void run(double in) {
-        low_ += f_ * band_;
-        double high = in - low_ - damp_ * band_;
-        band_ += f_ * high;
+        lowpass += f * bandpass;
+        double high = in - lowpass - damp * bandpass;
+        bandpass += f * high;
     }
-    double low() const { return low_; }
-    double band() const { return band_; }
+    double low() const { return lowpass; }
+    double band() const { return bandpass; }
 
   private:
-    double f_ = 0.1, damp_ = 1.0, low_ = 0.0, band_ = 0.0;
+    double f = 0.1, damp = 1.0, lowpass = 0.0, bandpass = 0.0;
 };
-
-} // namespace assetgen

@@ -12,10 +12,9 @@
 #include <functional>
 #include <initializer_list>
 
-namespace assetgen {
 namespace {
 
-constexpr int kRate = 22050;
+constexpr int RATE = 22050;
 
 double db(double decibels) {
     return expo(decibels / 20.0 * 2.302585092994046);
@@ -25,20 +24,20 @@ double db(double decibels) {
 class Osc {
   public:
     double tick(double hz, std::initializer_list<double> amps) {
-        phase_ += hz / kRate;
-        phase_ -= std::floor(phase_);
+        phase += hz / RATE;
+        phase -= std::floor(phase);
         double sum = 0.0;
         int k = 1;
         for (double a : amps) {
-            if (k * hz < 0.45 * kRate)
-                sum += a * sine(k * phase_);
+            if (k * hz < 0.45 * RATE)
+                sum += a * sine(k * phase);
             ++k;
         }
         return sum;
     }
 
   private:
-    double phase_ = 0.0;
+    double phase = 0.0;
 };
 
 // Linear ramp from 0 to 1 over `len` seconds starting at `from`.
@@ -56,8 +55,8 @@ std::vector<int16_t> finish(std::vector<double> x, double peak_db, double fade_i
         mean += v;
     mean /= static_cast<double>(x.size());
     size_t n = x.size();
-    size_t fin = static_cast<size_t>(fade_in_s * kRate) + 1;
-    size_t fout = static_cast<size_t>(fade_out_s * kRate) + 1;
+    size_t fin = static_cast<size_t>(fade_in_s * RATE) + 1;
+    size_t fout = static_cast<size_t>(fade_out_s * RATE) + 1;
     for (size_t i = 0; i < n; ++i) {
         double g = 1.0;
         if (i < fin)
@@ -79,9 +78,9 @@ std::vector<int16_t> finish(std::vector<double> x, double peak_db, double fade_i
 }
 
 std::vector<double> render(double seconds, const std::function<double(double)> &f) {
-    std::vector<double> x(static_cast<size_t>(seconds * kRate));
+    std::vector<double> x(static_cast<size_t>(seconds * RATE));
     for (size_t i = 0; i < x.size(); ++i)
-        x[i] = f(static_cast<double>(i) / kRate);
+        x[i] = f(static_cast<double>(i) / RATE);
     return x;
 }
 
@@ -109,8 +108,8 @@ std::vector<int16_t> select() {
 
 // What the mixer really does with play_sample's 200 and 400: it steps through a sample in
 // whole 1/256ths of a sample per output sample at 44100 Hz, so it plays slightly flat.
-constexpr double kTargetSpeed = 25.0 / 256.0 * 44100.0 / kRate;  // 200/1000
-constexpr double kBigBangSpeed = 51.0 / 256.0 * 44100.0 / kRate; // 400/1000
+constexpr double TARGET_SPEED = 25.0 / 256.0 * 44100.0 / RATE;   // 200/1000
+constexpr double BIG_BANG_SPEED = 51.0 / 256.0 * 44100.0 / RATE; // 400/1000
 
 // Soft saturation: linear near zero, flat at +-2/3 from 1 on. It makes a sound dense (loud for
 // its peak) without the hard edges of clipping.
@@ -136,14 +135,14 @@ std::vector<int16_t> target() {
                               t < 0.012 ? t / 0.012 : (t < 0.3 ? 1.0 : expo(-(t - 0.3) / 0.07));
                           double s = 0.0;
                           for (int i = 0; i < 4; ++i) {
-                              double hz = played_hz[i] / kTargetSpeed;
+                              double hz = played_hz[i] / TARGET_SPEED;
                               s += lo[i].tick(hz * 0.9985, {1, 0.5, 0.33, 0.25}) +
                                    hi[i].tick(hz * 1.0015, {1, 0.5, 0.33, 0.25});
                           }
                           return saturate(0.35 * s) * env;
                       }),
                -1.0, 0.002, 0.030);
-    std::vector<int16_t> out(static_cast<size_t>(rest * kRate), 0);
+    std::vector<int16_t> out(static_cast<size_t>(rest * RATE), 0);
     out.insert(out.end(), chord.begin(), chord.end());
     return out;
 }
@@ -160,9 +159,9 @@ std::vector<double> blast(const Blast &b, double seconds, double delay_s = 0.0) 
     XorShift32 rng(b.seed);
     Osc thump;
     Svf rumble, crackle_band;
-    crackle_band.set(1800.0, kRate, 2.0);
+    crackle_band.set(1800.0, RATE, 2.0);
     double wobble = 0.0;
-    const double wobble_k = one_pole(6.0, kRate);
+    const double wobble_k = one_pole(6.0, RATE);
     return render(seconds, [&](double t) {
         if (t < delay_s)
             return 0.0;
@@ -170,7 +169,7 @@ std::vector<double> blast(const Blast &b, double seconds, double delay_s = 0.0) 
         double hz = b.thump_to_hz + (b.thump_from_hz - b.thump_to_hz) * expo(-t / b.thump_fall_s);
         double boom = thump.tick(hz, {1, 0.3}) * expo(-t / b.thump_decay_s);
         double cut = b.noise_to_hz + (b.noise_from_hz - b.noise_to_hz) * expo(-t / b.noise_fall_s);
-        rumble.set(cut, kRate, 0.8);
+        rumble.set(cut, RATE, 0.8);
         rumble.run(rng.bipolar());
         // Slow random swells make the tail rumble instead of hiss evenly.
         wobble += wobble_k * (rng.bipolar() * 4.0 - wobble);
@@ -190,16 +189,16 @@ std::vector<int16_t> bigbang() {
     XorShift32 rng(0xB16B00B5u);
     Osc thump;
     Svf crackle_band;
-    crackle_band.set(2600.0, kRate, 2.0);
+    crackle_band.set(2600.0, RATE, 2.0);
     double lp1 = 0.0, lp2 = 0.0, low = 0.0, wobble = 0.0;
-    const double wobble_k = one_pole(8.0, kRate);
-    const double low_k = one_pole(150.0 / kBigBangSpeed, kRate);
+    const double wobble_k = one_pole(8.0, RATE);
+    const double low_k = one_pole(150.0 / BIG_BANG_SPEED, RATE);
     return finish(render(1.0,
                          [&](double t) {
-                             double hz = (60.0 + 30.0 * expo(-t / 0.08)) / kBigBangSpeed;
+                             double hz = (60.0 + 30.0 * expo(-t / 0.08)) / BIG_BANG_SPEED;
                              double boom = thump.tick(hz, {1, 0.5, 0.25}) * expo(-t / 0.3);
-                             double cut = (600.0 + 1400.0 * expo(-t / 0.25)) / kBigBangSpeed;
-                             double k = one_pole(cut, kRate);
+                             double cut = (600.0 + 1400.0 * expo(-t / 0.25)) / BIG_BANG_SPEED;
+                             double k = one_pole(cut, RATE);
                              lp1 += k * (rng.bipolar() - lp1);
                              lp2 += k * (lp1 - lp2);
                              low += low_k * (lp2 - low);
@@ -234,7 +233,7 @@ std::vector<int16_t> nonlethalhit() {
     Osc body;
     XorShift32 rng(0x4E17u);
     double lp = 0.0;
-    const double k = one_pole(2500.0, kRate);
+    const double k = one_pole(2500.0, RATE);
     return finish(
         render(0.18,
                [&](double t) {
@@ -266,7 +265,7 @@ std::vector<int16_t> hitboss() {
     Osc partial[5];
     XorShift32 rng(0xB055u);
     Svf scrape;
-    scrape.set(2500.0, kRate, 1.5);
+    scrape.set(2500.0, RATE, 1.5);
     return finish(render(0.4,
                          [&](double t) {
                              double s = 0.0;
@@ -308,17 +307,17 @@ std::vector<int16_t> targeton() {
 
 std::vector<Effect> make_effects() {
     return {
-        {"blip", kRate, blip()},
-        {"select", kRate, select()},
-        {"die", kRate, die()},
-        {"hitboss", kRate, hitboss()},
-        {"lethalexplosion", kRate, lethalexplosion()},
-        {"nonlethalhit", kRate, nonlethalhit()},
-        {"target", kRate, target()},
-        {"bigbang", kRate, bigbang()},
-        {"bigbang2", kRate, bigbang2()},
-        {"laser", kRate, laser()},
-        {"targeton", kRate, targeton()},
+        {"blip", RATE, blip()},
+        {"select", RATE, select()},
+        {"die", RATE, die()},
+        {"hitboss", RATE, hitboss()},
+        {"lethalexplosion", RATE, lethalexplosion()},
+        {"nonlethalhit", RATE, nonlethalhit()},
+        {"target", RATE, target()},
+        {"bigbang", RATE, bigbang()},
+        {"bigbang2", RATE, bigbang2()},
+        {"laser", RATE, laser()},
+        {"targeton", RATE, targeton()},
     };
 }
 
@@ -342,5 +341,3 @@ std::vector<uint8_t> encode_wav(const Effect &e) {
         b.u16(static_cast<uint16_t>(s));
     return b.data();
 }
-
-} // namespace assetgen

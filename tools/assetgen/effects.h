@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-namespace assetgen {
-
 struct Effect {
     std::string name; // file stem under wav/
     int rate;
@@ -15,5 +13,3 @@ struct Effect {
 std::vector<Effect> make_effects();
 // RIFF WAVE, PCM, mono, 16 bits.
 std::vector<uint8_t> encode_wav(const Effect &e);
-
-} // namespace assetgen

@@ -4,12 +4,11 @@
 
 #include <cmath>
 
-namespace assetgen {
 namespace {
 
-constexpr int kCycle = 64;
-constexpr double kBandTop = 1900.0;
-constexpr int kMaxSamples = 16; // an XM instrument holds at most this many
+constexpr int CYCLE = 64;
+constexpr double BAND_TOP = 1900.0;
+constexpr int MAX_SAMPLES = 16; // an XM instrument holds at most this many
 
 double harmonic(Wave w, int k) {
     switch (w) {
@@ -37,16 +36,16 @@ double xm_note_hz(int xm_note) {
 }
 
 std::vector<int16_t> cycle(Wave w, int harmonics) {
-    std::vector<double> v(kCycle, 0.0);
+    std::vector<double> v(CYCLE, 0.0);
     double top = 0.0;
-    for (int i = 0; i < kCycle; ++i) {
+    for (int i = 0; i < CYCLE; ++i) {
         for (int k = 1; k <= harmonics; ++k)
-            v[i] += harmonic(w, k) * sine(static_cast<double>(k * i) / kCycle);
+            v[i] += harmonic(w, k) * sine(static_cast<double>(k * i) / CYCLE);
         top = std::fabs(v[i]) > top ? std::fabs(v[i]) : top;
     }
     // Full scale: the volume column can only turn a sample down, and the game's gain is low.
-    std::vector<int16_t> out(kCycle);
-    for (int i = 0; i < kCycle; ++i)
+    std::vector<int16_t> out(CYCLE);
+    for (int i = 0; i < CYCLE; ++i)
         out[i] = quantise(v[i] / top);
     return out;
 }
@@ -65,16 +64,16 @@ XmInstrument tone_instrument(const std::string &name, const ToneDesign &d, int l
     // As few notes to a sample as the format's sixteen samples allow: each sample's band is
     // set by its top note, so the fewer notes it spans, the less its lower notes lose.
     const int span = highest - lowest + 1;
-    const int per_sample = (span + kMaxSamples - 1) / kMaxSamples;
+    const int per_sample = (span + MAX_SAMPLES - 1) / MAX_SAMPLES;
     for (int bottom = lowest; bottom <= highest; bottom += per_sample) {
         const int top_note = bottom + per_sample - 1;
-        int harmonics = static_cast<int>(kBandTop / xm_note_hz(top_note));
-        harmonics = harmonics < 1 ? 1 : (harmonics > kCycle / 2 - 1 ? kCycle / 2 - 1 : harmonics);
+        int harmonics = static_cast<int>(BAND_TOP / xm_note_hz(top_note));
+        harmonics = harmonics < 1 ? 1 : (harmonics > CYCLE / 2 - 1 ? CYCLE / 2 - 1 : harmonics);
         XmSample s;
         s.name = name + " " + std::to_string(bottom);
         s.data = cycle(d.wave, harmonics);
         s.loop_start = 0;
-        s.loop_length = kCycle;
+        s.loop_length = CYCLE;
         // 64 frames a cycle played at 2 x 8363 Hz on C-4 gives 261.3 Hz; two 128ths of a
         // semitone sharper is middle C.
         s.relative_note = 12;
@@ -162,5 +161,3 @@ XmEnvelope bass_envelope() {
 XmEnvelope pad_envelope() {
     return {{{0, 0}, {20, 54}, {40, 64}, {70, 0}}, 2};
 }
-
-} // namespace assetgen

@@ -5,8 +5,6 @@
 
 #include "xm.h"
 
-namespace assetgen {
-
 enum class Wave {
     Saw,    // every harmonic at 1/k: brassy lead, buzzing bass
     Square, // odd harmonics at 1/k, a trace of the even ones: hollow, reedy, and still more
@@ -38,5 +36,3 @@ XmEnvelope lead_envelope();
 XmEnvelope pluck_envelope();
 XmEnvelope bass_envelope();
 XmEnvelope pad_envelope();
-
-} // namespace assetgen

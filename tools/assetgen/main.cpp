@@ -33,10 +33,10 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "pellmarsh_assetgen: %s\n", ec.message().c_str());
         return 1;
     }
-    for (const auto &e : assetgen::make_effects())
-        if (!write_file(root / "wav" / (e.name + ".wav"), assetgen::encode_wav(e)))
+    for (const auto &e : make_effects())
+        if (!write_file(root / "wav" / (e.name + ".wav"), encode_wav(e)))
             return 1;
-    for (const auto &m : assetgen::make_soundtrack())
+    for (const auto &m : make_soundtrack())
         if (!write_file(root / "xm" / (m.name + ".xm"), m.bytes))
             return 1;
     return 0;

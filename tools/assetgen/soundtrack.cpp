@@ -6,7 +6,6 @@
 
 #include "composer.h"
 
-namespace assetgen {
 namespace {
 
 ToneDesign lead(Wave w) {
@@ -22,10 +21,10 @@ ToneDesign pad(Wave w) {
     return {w, pad_envelope(), 0x180, 0x80, 2, 0x0C};
 }
 
-const char *const kFour = "x...x...x...x...";
-const char *const kBackbeat = "....x.......x...";
-const char *const kEighthHats = "x.x.x.x.x.x.x.x.";
-const char *const kOffHats = "..x...x...x...x.";
+const char *const FOUR = "x...x...x...x...";
+const char *const BACKBEAT = "....x.......x...";
+const char *const EIGHTH_HATS = "x.x.x.x.x.x.x.x.";
+const char *const OFF_HATS = "..x...x...x...x.";
 
 // Title menu: F major, 80 bpm, the tune from the first beat (the menu restarts it on every
 // visit), then A' B A'' looping from A'; soft pulse, no snare.
@@ -91,18 +90,18 @@ Piece story() {
     const std::string b1 = "^1__76_4_|5__3_1_.|6_56_^1__|^2__#7____";
     const std::string b2 = "^1_7^1_6_4|5___3_1_|6_56_^1^2_|^2__#7_^2__";
     p.sections = {
-        {"1 6 3 7", "", false, "RORORORO", "", true, kFour, "", kEighthHats, true},
-        {"1 6 3 7", a1, false, "RORORORO", "", true, kFour, kBackbeat, "X.x.X.x.X.x.X.x.", false,
+        {"1 6 3 7", "", false, "RORORORO", "", true, FOUR, "", EIGHTH_HATS, true},
+        {"1 6 3 7", a1, false, "RORORORO", "", true, FOUR, BACKBEAT, "X.x.X.x.X.x.X.x.", false,
          true},
         {"1 6 3 7", a2, true, "RORORORO", "1358531813585318", true, "x...x...x...x.x.",
          "....x.......x..x", "X.x.X.xxX.x.X.x.", true},
-        {"4 1 6 5M", b1, false, "RRRORRRO", "1_3_5_8_", true, "x..x..x.x...x...", kBackbeat,
+        {"4 1 6 5M", b1, false, "RRRORRRO", "1_3_5_8_", true, "x..x..x.x...x...", BACKBEAT,
          "x.X.x.X.x.X.x.X."},
         {"4 1 6 5M", b2, true, "RRRORRRO", "1358531813585318", true, "x..x..x.x..x..x.",
          "....x..x....x...", "XxxxXxxxXxxxXxxx", true},
         {"6 7 1 1", "", false, "RORORORO", "1358531813585318", true, "x.......x.......",
          "........x.......", "xxxxxxxxxxxxxxxx", false, true},
-        {"1 6 3 7", a3, true, "RORORORO", "1_5_8_5_", true, kFour, "....x.......x.x.",
+        {"1 6 3 7", a3, true, "RORORORO", "1_5_8_5_", true, FOUR, "....x.......x.x.",
          "X.xxX.x.X.xxX.x.", true},
     };
     return p;
@@ -126,17 +125,17 @@ Piece finish_jingle() {
             0,
             true};
     p.sections = {{"1 1 4 5 1 1", "1_3_5_^1_|^1_6_^2_7_|^1_______", true, "R_R_O_R_", "", true,
-                   kFour, "", kOffHats, false, true, 3}};
+                   FOUR, "", OFF_HATS, false, true, 3}};
     p.pad_vol = 56;
     p.harmony_vol = 56;
     p.lead_vol = 58;
     return p;
 }
 
-const char *const kSixteenthHats = "xxxxxxxxxxxxxxxx";
+const char *const SIXTEENTH_HATS = "xxxxxxxxxxxxxxxx";
 // Ghost notes after the backbeat, so a section that comes back does not repeat its drums.
-const char *const kGhostBackbeat = "....x..o....x.o.";
-const char *const kArp16 = "1358531813585318";
+const char *const GHOST_BACKBEAT = "....x..o....x.o.";
+const char *const ARP16 = "1358531813585318";
 
 // Title: D major, 120 bpm, a march. Intro, then A (D A Bm G) and B (G D G A), each twice.
 Piece title() {
@@ -160,12 +159,12 @@ Piece title() {
     const std::string b2 = "4_56_5_4|3__21___|6_54_6_5|5_______";
     const char *kick = "x.....x.x.......";
     p.sections = {
-        {"1 5 6 4", "", false, "R_R_F_R_", "1_5_8_5_", true, kick, kBackbeat, kEighthHats, false,
+        {"1 5 6 4", "", false, "R_R_F_R_", "1_5_8_5_", true, kick, BACKBEAT, EIGHTH_HATS, false,
          true},
-        {"1 5 6 4", a1, false, "R_R_F_R_", "", true, kick, kBackbeat, kEighthHats},
-        {"1 5 6 4", a2, true, "R_R_F_R_", "1_5_8_5_", true, kick, kBackbeat, kEighthHats, true},
-        {"4 1 4 5", b1, false, "R_O_R_O_", "1_3_5_3_", true, kick, kGhostBackbeat, kEighthHats},
-        {"4 1 4 5", b2, true, "R_O_R_O_", "1_5_8_5_", true, kick, kBackbeat, kSixteenthHats, true},
+        {"1 5 6 4", a1, false, "R_R_F_R_", "", true, kick, BACKBEAT, EIGHTH_HATS},
+        {"1 5 6 4", a2, true, "R_R_F_R_", "1_5_8_5_", true, kick, BACKBEAT, EIGHTH_HATS, true},
+        {"4 1 4 5", b1, false, "R_O_R_O_", "1_3_5_3_", true, kick, GHOST_BACKBEAT, EIGHTH_HATS},
+        {"4 1 4 5", b2, true, "R_O_R_O_", "1_5_8_5_", true, kick, BACKBEAT, SIXTEENTH_HATS, true},
     };
     return p;
 }
@@ -193,11 +192,11 @@ Piece select_stage() {
     const std::string b2 = "6_56_^1__|^1_76_5__|7__6_4__|5___.___";
     const char *kick = "x.....x...x.....";
     p.sections = {
-        {"1 7 4 1", a1, false, "R__R__F_", "", true, kick, kBackbeat, kOffHats, false, true},
-        {"1 7 4 1", a2, true, "R__R__F_", "1_3_5_8_", true, kick, kBackbeat, kOffHats},
-        {"6 4 7 1", b1, false, "R__R__O_", "1_3_5_8_", true, kick, kBackbeat, kEighthHats},
-        {"1 7 4 1", a3, false, "R__R__F_", "8_5_3_5_", true, kick, kGhostBackbeat, kOffHats},
-        {"6 4 7 1", b2, true, "R__R__O_", "1_3_5_8_", true, kick, kBackbeat, kEighthHats, true},
+        {"1 7 4 1", a1, false, "R__R__F_", "", true, kick, BACKBEAT, OFF_HATS, false, true},
+        {"1 7 4 1", a2, true, "R__R__F_", "1_3_5_8_", true, kick, BACKBEAT, OFF_HATS},
+        {"6 4 7 1", b1, false, "R__R__O_", "1_3_5_8_", true, kick, BACKBEAT, EIGHTH_HATS},
+        {"1 7 4 1", a3, false, "R__R__F_", "8_5_3_5_", true, kick, GHOST_BACKBEAT, OFF_HATS},
+        {"6 4 7 1", b2, true, "R__R__O_", "1_3_5_8_", true, kick, BACKBEAT, EIGHTH_HATS, true},
     };
     return p;
 }
@@ -223,12 +222,11 @@ Piece level1() {
     const std::string b1 = "^1_^1_7_6_|6__54___|5_3_1_3_|2___v7___";
     const std::string b2 = "^1_^17_6__|6__54___|5_31_3_2|2___v7___";
     p.sections = {
-        {"1 3 4 5", "", false, "R_O_R_O_", "1_5_8_5_", true, kFour, kBackbeat, kOffHats, false,
-         true},
-        {"1 3 4 5", a1, false, "R_O_R_O_", "", true, kFour, kBackbeat, kOffHats},
-        {"6 4 1 5", b1, false, "R_O_R_O_", "1_3_5_3_", true, kFour, kBackbeat, kEighthHats},
-        {"1 3 4 5", a2, true, "R_O_R_O_", "1_5_8_5_", true, kFour, kGhostBackbeat, kOffHats},
-        {"6 4 1 5", b2, true, "R_O_R_O_", "1_3_5_3_", true, kFour, kBackbeat, kEighthHats, true},
+        {"1 3 4 5", "", false, "R_O_R_O_", "1_5_8_5_", true, FOUR, BACKBEAT, OFF_HATS, false, true},
+        {"1 3 4 5", a1, false, "R_O_R_O_", "", true, FOUR, BACKBEAT, OFF_HATS},
+        {"6 4 1 5", b1, false, "R_O_R_O_", "1_3_5_3_", true, FOUR, BACKBEAT, EIGHTH_HATS},
+        {"1 3 4 5", a2, true, "R_O_R_O_", "1_5_8_5_", true, FOUR, GHOST_BACKBEAT, OFF_HATS},
+        {"6 4 1 5", b2, true, "R_O_R_O_", "1_3_5_3_", true, FOUR, BACKBEAT, EIGHTH_HATS, true},
     };
     return p;
 }
@@ -255,13 +253,13 @@ Piece level2() {
     const std::string b2 = "^3_^2^1_7__|6__7^1___|7_57_^2__|^1_______";
     const char *kick = "x..x......x.....";
     const char *snare = "....x..x....x...";
-    const char *kGhostSnare2 = "....x..x.o..x..o";
+    const char *GHOST_SNARE2 = "....x..x.o..x..o";
     p.sections = {
-        {"1 4 7 4", a1, false, "R..RO.R.", "", true, kick, snare, kSixteenthHats, false, true},
-        {"1 4 7 4", a2, true, "R..RO.R.", "1.5.8.5.", true, kick, snare, kSixteenthHats},
-        {"3 4 5 1", b1, false, "R..RO.R.", "1.3.5.8.", true, kick, kGhostSnare2, kSixteenthHats},
-        {"3 4 5 1", b2, true, "R..RO.R.", kArp16, true, kick, snare, kSixteenthHats, true},
-        {"1 4 7 4", "", false, "R..RO.R.", kArp16, true, kick, snare, kOffHats, true},
+        {"1 4 7 4", a1, false, "R..RO.R.", "", true, kick, snare, SIXTEENTH_HATS, false, true},
+        {"1 4 7 4", a2, true, "R..RO.R.", "1.5.8.5.", true, kick, snare, SIXTEENTH_HATS},
+        {"3 4 5 1", b1, false, "R..RO.R.", "1.3.5.8.", true, kick, GHOST_SNARE2, SIXTEENTH_HATS},
+        {"3 4 5 1", b2, true, "R..RO.R.", ARP16, true, kick, snare, SIXTEENTH_HATS, true},
+        {"1 4 7 4", "", false, "R..RO.R.", ARP16, true, kick, snare, OFF_HATS, true},
     };
     p.pad_vol = 40;
     return p;
@@ -289,11 +287,10 @@ Piece level3() {
     const std::string b2 = "4_56_5__|5__67___|6_53_5__|6___5___";
     const char *kick = "x.......x.x.....";
     p.sections = {
-        {"1 6 2 5", a1, false, "R___F_R_", "1_3_5_3_", true, kick, kBackbeat, kOffHats, false,
-         true},
-        {"4 5 3 6", b1, false, "R___F_R_", "1_5_8_5_", true, kick, kBackbeat, kEighthHats},
-        {"1 6 2 5", a2, true, "R___F_R_", "1_3_5_3_", true, kick, kBackbeat, kOffHats},
-        {"4 5 3 6", b2, true, "R___F_R_", "1_5_8_5_", true, kick, kBackbeat, kEighthHats, true},
+        {"1 6 2 5", a1, false, "R___F_R_", "1_3_5_3_", true, kick, BACKBEAT, OFF_HATS, false, true},
+        {"4 5 3 6", b1, false, "R___F_R_", "1_5_8_5_", true, kick, BACKBEAT, EIGHTH_HATS},
+        {"1 6 2 5", a2, true, "R___F_R_", "1_3_5_3_", true, kick, BACKBEAT, OFF_HATS},
+        {"4 5 3 6", b2, true, "R___F_R_", "1_5_8_5_", true, kick, BACKBEAT, EIGHTH_HATS, true},
     };
     p.pad_vol = 36;
     p.lead_vol = 58;
@@ -321,11 +318,11 @@ Piece level4() {
     const std::string b1 = "^1_7_6_5_|3__45___|4_5_6_4_|#7_______";
     const std::string b2 = "^1_76_5__|3__45___|4_56_4__|#7_______";
     p.sections = {
-        {"1 7 6 5M", "", false, "RRRRRRRR", kArp16, true, kFour, "", kOffHats, false, true},
-        {"1 7 6 5M", a1, false, "RRRRRRRR", "", true, kFour, kBackbeat, kOffHats},
-        {"1 7 6 5M", a2, true, "RRRRRRRR", kArp16, true, kFour, kBackbeat, kEighthHats},
-        {"6 3 4 5M", b1, false, "RORORORO", "1_3_5_8_", true, kFour, kGhostBackbeat, kEighthHats},
-        {"6 3 4 5M", b2, true, "RORORORO", kArp16, true, kFour, kBackbeat, kSixteenthHats, true},
+        {"1 7 6 5M", "", false, "RRRRRRRR", ARP16, true, FOUR, "", OFF_HATS, false, true},
+        {"1 7 6 5M", a1, false, "RRRRRRRR", "", true, FOUR, BACKBEAT, OFF_HATS},
+        {"1 7 6 5M", a2, true, "RRRRRRRR", ARP16, true, FOUR, BACKBEAT, EIGHTH_HATS},
+        {"6 3 4 5M", b1, false, "RORORORO", "1_3_5_8_", true, FOUR, GHOST_BACKBEAT, EIGHTH_HATS},
+        {"6 3 4 5M", b2, true, "RORORORO", ARP16, true, FOUR, BACKBEAT, SIXTEENTH_HATS, true},
     };
     p.pad_vol = 40;
     return p;
@@ -354,11 +351,11 @@ Piece level5() {
     const std::string b2 = "^1__76_5_|5__67___|4_56_7__|5___2___";
     const char *kick = "x.x...x.x.x...x.";
     p.sections = {
-        {"1 7 4 1", a1, false, "R_RRO_R_", "", true, kick, kBackbeat, kEighthHats, false, true},
-        {"1 7 4 1", a2, false, "R_RRO_R_", "1_5_8_5_", true, kick, kBackbeat, kEighthHats},
-        {"4 5 7 5M", b1, false, "R_RRO_R_", "1_3_5_3_", true, kick, kGhostBackbeat, kEighthHats},
-        {"1 7 4 1", a3, true, "R_RRO_R_", kArp16, true, kick, kBackbeat, kSixteenthHats},
-        {"4 5 7 5M", b2, true, "R_RRO_R_", kArp16, true, kick, kBackbeat, kSixteenthHats, true},
+        {"1 7 4 1", a1, false, "R_RRO_R_", "", true, kick, BACKBEAT, EIGHTH_HATS, false, true},
+        {"1 7 4 1", a2, false, "R_RRO_R_", "1_5_8_5_", true, kick, BACKBEAT, EIGHTH_HATS},
+        {"4 5 7 5M", b1, false, "R_RRO_R_", "1_3_5_3_", true, kick, GHOST_BACKBEAT, EIGHTH_HATS},
+        {"1 7 4 1", a3, true, "R_RRO_R_", ARP16, true, kick, BACKBEAT, SIXTEENTH_HATS},
+        {"4 5 7 5M", b2, true, "R_RRO_R_", ARP16, true, kick, BACKBEAT, SIXTEENTH_HATS, true},
     };
     return p;
 }
@@ -386,12 +383,12 @@ Piece boss1() {
     const char *bassline = "RRORRRORRRORRROR";
     const char *kick = "x..x..x.x..x..x.";
     p.sections = {
-        {"1 6 7 5M", "", false, bassline, "", true, kick, kBackbeat, kSixteenthHats, false, true},
-        {"1 6 7 5M", a1, false, bassline, "", true, kick, kBackbeat, kSixteenthHats},
-        {"1 6 7 5M", a2, true, bassline, kArp16, true, kick, kBackbeat, kSixteenthHats, true},
-        {"4 1 4 5M", b1, false, bassline, "1_3_5_8_", true, kick, kGhostBackbeat, kSixteenthHats},
-        {"4 1 4 5M", b2, true, bassline, kArp16, true, kick, kGhostBackbeat, kSixteenthHats, true},
-        {"1 6 7 5M", "", false, bassline, kArp16, true, kFour, kBackbeat, kEighthHats, true, true},
+        {"1 6 7 5M", "", false, bassline, "", true, kick, BACKBEAT, SIXTEENTH_HATS, false, true},
+        {"1 6 7 5M", a1, false, bassline, "", true, kick, BACKBEAT, SIXTEENTH_HATS},
+        {"1 6 7 5M", a2, true, bassline, ARP16, true, kick, BACKBEAT, SIXTEENTH_HATS, true},
+        {"4 1 4 5M", b1, false, bassline, "1_3_5_8_", true, kick, GHOST_BACKBEAT, SIXTEENTH_HATS},
+        {"4 1 4 5M", b2, true, bassline, ARP16, true, kick, GHOST_BACKBEAT, SIXTEENTH_HATS, true},
+        {"1 6 7 5M", "", false, bassline, ARP16, true, FOUR, BACKBEAT, EIGHTH_HATS, true, true},
     };
     return p;
 }
@@ -420,13 +417,13 @@ Piece boss2() {
     const std::string b3 = "^1_7_6_4_|5__6#7___|^1___5___|#7__^1^2___";
     const char *kick = "x...x.x.x...x.x.";
     p.sections = {
-        {"1 7 6 7", a1, false, "ROROROLO", "", true, kick, kBackbeat, kEighthHats, false, true},
-        {"1 7 6 7", a2, true, "ROROROLO", "1_5_8_5_", true, kick, kBackbeat, kEighthHats},
-        {"4 5M 1 5M", b1, false, "ROROROLO", kArp16, true, kick, kBackbeat, kSixteenthHats},
-        {"4 5M 1 5M", b2, true, "ROROROLO", kArp16, true, kick, kBackbeat, kSixteenthHats, true},
-        {"1 7 6 7", a3, true, "ROROROLO", kArp16, true, kick, kGhostBackbeat, kEighthHats, false,
+        {"1 7 6 7", a1, false, "ROROROLO", "", true, kick, BACKBEAT, EIGHTH_HATS, false, true},
+        {"1 7 6 7", a2, true, "ROROROLO", "1_5_8_5_", true, kick, BACKBEAT, EIGHTH_HATS},
+        {"4 5M 1 5M", b1, false, "ROROROLO", ARP16, true, kick, BACKBEAT, SIXTEENTH_HATS},
+        {"4 5M 1 5M", b2, true, "ROROROLO", ARP16, true, kick, BACKBEAT, SIXTEENTH_HATS, true},
+        {"1 7 6 7", a3, true, "ROROROLO", ARP16, true, kick, GHOST_BACKBEAT, EIGHTH_HATS, false,
          true},
-        {"4 5M 1 5M", b3, true, "ROROROLO", "1_3_5_8_", true, kick, kGhostBackbeat, kSixteenthHats,
+        {"4 5M 1 5M", b3, true, "ROROROLO", "1_3_5_8_", true, kick, GHOST_BACKBEAT, SIXTEENTH_HATS,
          true},
     };
     return p;
@@ -455,12 +452,12 @@ Piece boss3() {
     const std::string b2 = "^1_76_5__|4_34_6__|5__43___|#7___2___";
     const char *bassline = "RRRRRRRRRRRRRRRR";
     p.sections = {
-        {"1 b2 1 5M", "", false, bassline, "", true, kFour, "", kSixteenthHats, false, true},
-        {"1 b2 1 5M", a1, false, bassline, "", true, kFour, kBackbeat, kSixteenthHats},
-        {"1 b2 1 5M", a2, true, bassline, kArp16, true, kFour, kGhostBackbeat, kSixteenthHats},
-        {"6 4 6 5M", b1, false, bassline, "1_3_5_8_", true, kFour, kBackbeat, kEighthHats},
-        {"6 4 6 5M", b2, true, bassline, kArp16, true, kFour, kBackbeat, kSixteenthHats, true},
-        {"1 b2 1 5M", a3, true, bassline, kArp16, true, kFour, kBackbeat, kEighthHats, true, true},
+        {"1 b2 1 5M", "", false, bassline, "", true, FOUR, "", SIXTEENTH_HATS, false, true},
+        {"1 b2 1 5M", a1, false, bassline, "", true, FOUR, BACKBEAT, SIXTEENTH_HATS},
+        {"1 b2 1 5M", a2, true, bassline, ARP16, true, FOUR, GHOST_BACKBEAT, SIXTEENTH_HATS},
+        {"6 4 6 5M", b1, false, bassline, "1_3_5_8_", true, FOUR, BACKBEAT, EIGHTH_HATS},
+        {"6 4 6 5M", b2, true, bassline, ARP16, true, FOUR, BACKBEAT, SIXTEENTH_HATS, true},
+        {"1 b2 1 5M", a3, true, bassline, ARP16, true, FOUR, BACKBEAT, EIGHTH_HATS, true, true},
     };
     p.pad_vol = 26;
     return p;
@@ -489,13 +486,12 @@ Piece boss4() {
     const std::string b2 = "3__56___|7__6^2___|^3__^2^1___|#7___^2___";
     const char *kick = "x.x.x.x.x.x.x.x.";
     p.sections = {
-        {"1 b2 1 b2", a1, false, "RORORORO", "", true, kick, kBackbeat, kSixteenthHats, false,
-         true},
-        {"1 b2 1 b2", a2, true, "RORORORO", kArp16, true, kick, kBackbeat, kSixteenthHats},
-        {"6 7 1 5M", b1, false, "RRRRRRRR", "1_3_5_8_", true, kick, kGhostBackbeat, kSixteenthHats},
-        {"6 7 1 5M", b2, true, "RRRRRRRR", kArp16, true, kick, kBackbeat, kSixteenthHats, true},
-        {"1 b2 1 b2", "", false, "RORORORO", kArp16, true, kFour, kBackbeat, kEighthHats},
-        {"1 b2 1 b2", a3, true, "RORORORO", kArp16, true, kick, kBackbeat, kSixteenthHats, true,
+        {"1 b2 1 b2", a1, false, "RORORORO", "", true, kick, BACKBEAT, SIXTEENTH_HATS, false, true},
+        {"1 b2 1 b2", a2, true, "RORORORO", ARP16, true, kick, BACKBEAT, SIXTEENTH_HATS},
+        {"6 7 1 5M", b1, false, "RRRRRRRR", "1_3_5_8_", true, kick, GHOST_BACKBEAT, SIXTEENTH_HATS},
+        {"6 7 1 5M", b2, true, "RRRRRRRR", ARP16, true, kick, BACKBEAT, SIXTEENTH_HATS, true},
+        {"1 b2 1 b2", "", false, "RORORORO", ARP16, true, FOUR, BACKBEAT, EIGHTH_HATS},
+        {"1 b2 1 b2", a3, true, "RORORORO", ARP16, true, kick, BACKBEAT, SIXTEENTH_HATS, true,
          true},
     };
     return p;
@@ -511,5 +507,3 @@ std::vector<ModuleFile> make_soundtrack() {
         files.push_back({p.file, encode_xm(compose(p))});
     return files;
 }
-
-} // namespace assetgen

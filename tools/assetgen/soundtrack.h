@@ -4,13 +4,9 @@
 #include <string>
 #include <vector>
 
-namespace assetgen {
-
 struct ModuleFile {
     std::string name; // file stem under xm/
     std::vector<uint8_t> bytes;
 };
 
 std::vector<ModuleFile> make_soundtrack();
-
-} // namespace assetgen

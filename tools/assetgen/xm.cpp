@@ -2,7 +2,6 @@
 
 #include "bytes.h"
 
-namespace assetgen {
 namespace {
 
 // Packed cells: a mask byte (bit 7 set, bits 0-4 say which of the five fields follow), unless
@@ -120,5 +119,3 @@ std::vector<uint8_t> encode_xm(const XmModule &m) {
         encode_instrument(b, in);
     return b.data();
 }
-
-} // namespace assetgen

@@ -5,12 +5,10 @@
 #include <string>
 #include <vector>
 
-namespace assetgen {
-
-constexpr uint8_t kKeyOff = 97;
+constexpr uint8_t KEY_OFF = 97;
 
 struct XmCell {
-    uint8_t note = 0; // 1..96 (C-0..B-7), kKeyOff, or 0 for none
+    uint8_t note = 0; // 1..96 (C-0..B-7), KEY_OFF, or 0 for none
     uint8_t instrument = 0;
     uint8_t volume = 0; // volume column byte: 0x10 + 0..64 sets the volume
     uint8_t effect = 0;
@@ -64,5 +62,3 @@ struct XmModule {
 };
 
 std::vector<uint8_t> encode_xm(const XmModule &m);
-
-} // namespace assetgen

@@ -9,16 +9,17 @@
 #include <fstream>
 #include <iterator>
 
-namespace mix {
 namespace {
 
 // Allegro's quality-0 mixer: each voice's volume becomes one of 32 levels, and a sample's top
 // 8 bits index a table of level * sample * 2048 in a 24-bit accumulator.
-constexpr int kVolumeLevels = 32;
-constexpr int kFixShift = 8;    // the mixer's fixed-point sample position
-constexpr int kVolumeScale = 1; // set_volume_per_voice's default
-constexpr long kMax24 = 0xFFFFFF;
-constexpr int kStreamChunk = 4096; // the glue renders the stream a buffer at a time
+constexpr int VOLUME_LEVELS = 32;
+constexpr int FIX_SHIFT = 8;    // the mixer's fixed-point sample position
+constexpr int VOLUME_SCALE = 1; // set_volume_per_voice's default
+constexpr long MAX24 = 0xFFFFFF;
+
+static_assert(MIXER_QUALITY == 0, "the mix copies Allegro's quality-0 mixer and no other");
+static_assert(MUSIC_CHANNELS == 1, "the mix renders the music as one mono voice");
 
 uint32_t le32(const std::vector<unsigned char> &b, size_t at) {
     return b[at] | b[at + 1] << 8 | b[at + 2] << 16 | static_cast<uint32_t>(b[at + 3]) << 24;
@@ -27,7 +28,7 @@ unsigned le16(const std::vector<unsigned char> &b, size_t at) {
     return b[at] | b[at + 1] << 8;
 }
 
-Pcm fail(std::string *error, const std::string &why) {
+MixPcm fail(std::string *error, const std::string &why) {
     if (error)
         *error = why;
     return {};
@@ -38,20 +39,20 @@ void table_levels(int volume, int pan, int &left, int &right) {
     int l = volume * (255 - pan), r = volume * pan;
     l += l >> 7;
     r += r >> 7;
-    l = std::clamp((l << 1) >> kVolumeScale, 0, 65535);
-    r = std::clamp((r << 1) >> kVolumeScale, 0, 65535);
-    left = l * kVolumeLevels / 65536;
-    right = r * kVolumeLevels / 65536;
+    l = std::clamp((l << 1) >> VOLUME_SCALE, 0, 65535);
+    r = std::clamp((r << 1) >> VOLUME_SCALE, 0, 65535);
+    left = l * VOLUME_LEVELS / 65536;
+    right = r * VOLUME_LEVELS / 65536;
 }
 
 // The mixer's step per output sample, in 1/256 of a source sample.
-long step_of(const Pcm &pcm, int freq) {
+long step_of(const MixPcm &pcm, int freq) {
     long hz = static_cast<long>(pcm.rate) * freq / 1000;
-    return (hz << kFixShift) / kOutputRate;
+    return (hz << FIX_SHIFT) / MIX_OUTPUT_RATE;
 }
 
 size_t index_of(double s, size_t size) {
-    double i = std::floor(s * kOutputRate + 0.5);
+    double i = std::floor(s * MIX_OUTPUT_RATE + 0.5);
     return i <= 0 ? 0 : std::min(size, static_cast<size_t>(i));
 }
 
@@ -100,7 +101,7 @@ double db_of_power(double p) {
 
 } // namespace
 
-Pcm load_wav(const std::string &path, std::string *error) {
+MixPcm mix_load_wav(const std::string &path, std::string *error) {
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return fail(error, "cannot open " + path);
@@ -108,7 +109,7 @@ Pcm load_wav(const std::string &path, std::string *error) {
     if (b.size() < 12 || std::memcmp(b.data(), "RIFF", 4) || std::memcmp(b.data() + 8, "WAVE", 4))
         return fail(error, path + " is not a RIFF WAVE file");
     int channels = 0, bits = 0;
-    Pcm pcm;
+    MixPcm pcm;
     for (size_t at = 12; at + 8 <= b.size();) {
         const size_t len = le32(b, at + 4), body = at + 8;
         if (body + len > b.size())
@@ -133,7 +134,7 @@ Pcm load_wav(const std::string &path, std::string *error) {
     return fail(error, path + " has no data");
 }
 
-Pcm render_module(const std::string &path, double seconds) {
+MixPcm mix_render_module(const std::string &path, double seconds) {
     static bool registered = false;
     if (!registered) {
         dumb_register_stdfiles();
@@ -142,62 +143,64 @@ Pcm render_module(const std::string &path, double seconds) {
     DUH *duh = dumb_load_xm_quick(path.c_str());
     if (!duh)
         return {};
-    Pcm pcm;
-    pcm.rate = kMusicRate;
-    pcm.samples.assign(static_cast<size_t>(seconds * kMusicRate), 0);
-    DUH_SIGRENDERER *sr = duh_start_sigrenderer(duh, 0, 1, 0);
-    for (size_t at = 0; sr && at < pcm.samples.size(); at += kStreamChunk) {
-        const long n = static_cast<long>(std::min<size_t>(kStreamChunk, pcm.samples.size() - at));
+    MixPcm pcm;
+    pcm.rate = MUSIC_RATE;
+    pcm.samples.assign(static_cast<size_t>(seconds * MUSIC_RATE), 0);
+    DUH_SIGRENDERER *sr = duh_start_sigrenderer(duh, 0, MUSIC_CHANNELS, 0);
+    // The glue renders the stream a buffer at a time.
+    for (size_t at = 0; sr && at < pcm.samples.size(); at += MUSIC_BUFFER_SAMPLES) {
+        const long n =
+            static_cast<long>(std::min<size_t>(MUSIC_BUFFER_SAMPLES, pcm.samples.size() - at));
         // The glue pads a short render with silence; the zeros already there do the same.
-        duh_render(sr, 16, 0, kMusicVolume, 65536.0 / kMusicRate, n, &pcm.samples[at]);
+        duh_render(sr, 16, 0, MUSIC_VOLUME, 65536.0 / MUSIC_RATE, n, &pcm.samples[at]);
     }
     duh_end_sigrenderer(sr);
     unload_duh(duh);
     return pcm;
 }
 
-Pcm gain(const Pcm &pcm, double db) {
-    Pcm out = pcm;
+MixPcm mix_gain(const MixPcm &pcm, double db) {
+    MixPcm out = pcm;
     const double g = std::pow(10.0, db / 20.0);
     for (int16_t &s : out.samples)
         s = static_cast<int16_t>(std::clamp(std::lround(s * g), -32768L, 32767L));
     return out;
 }
 
-Voice effect(const Pcm &pcm, int freq, double start_s) {
-    Voice v;
+MixVoice mix_effect(const MixPcm &pcm, int freq, double start_s) {
+    MixVoice v;
     v.pcm = &pcm;
     v.freq = freq;
     v.start_s = start_s;
     return v;
 }
 
-Voice music(const Pcm &render, double skip_s, double start_s) {
-    Voice v;
+MixVoice mix_music(const MixPcm &render, double skip_s, double start_s) {
+    MixVoice v;
     v.pcm = &render;
-    v.volume = kStreamVolume;
-    v.pan = kStreamPan;
+    v.volume = MIX_STREAM_VOLUME;
+    v.pan = MIX_STREAM_PAN;
     v.start_s = start_s;
     v.skip_s = skip_s;
     return v;
 }
 
-Mix render_mix(const std::vector<Voice> &voices, double seconds) {
-    const size_t n = static_cast<size_t>(seconds * kOutputRate);
+Mix mix_render(const std::vector<MixVoice> &voices, double seconds) {
+    const size_t n = static_cast<size_t>(seconds * MIX_OUTPUT_RATE);
     std::vector<long> acc(2 * n, 0);
-    for (const Voice &v : voices) {
+    for (const MixVoice &v : voices) {
         if (!v.pcm || v.pcm->samples.empty())
             continue;
         int lvl[2];
         table_levels(v.volume, v.pan, lvl[0], lvl[1]);
         const long diff = step_of(*v.pcm, v.freq);
-        const long len = static_cast<long>(v.pcm->samples.size()) << kFixShift;
-        long pos = static_cast<long>(v.skip_s * v.pcm->rate) << kFixShift;
+        const long len = static_cast<long>(v.pcm->samples.size()) << FIX_SHIFT;
+        long pos = static_cast<long>(v.skip_s * v.pcm->rate) << FIX_SHIFT;
         for (size_t i = index_of(v.start_s, n); i < n && pos < len; ++i, pos += diff) {
             // The top 8 bits, signed: what Allegro's unsigned sample >> 8, less 128, gives.
-            const long top = v.pcm->samples[static_cast<size_t>(pos >> kFixShift)] >> 8;
+            const long top = v.pcm->samples[static_cast<size_t>(pos >> FIX_SHIFT)] >> 8;
             for (int c = 0; c < 2; ++c)
-                acc[2 * i + c] += top * 256 * lvl[c] / kVolumeLevels * 256;
+                acc[2 * i + c] += top * 256 * lvl[c] / VOLUME_LEVELS * 256;
         }
     }
     Mix m;
@@ -205,21 +208,21 @@ Mix render_mix(const std::vector<Voice> &voices, double seconds) {
     m.right.resize(n);
     for (size_t i = 0; i < 2 * n; ++i) {
         const long biased = acc[i] + 0x800000;
-        m.clipped += biased < 0 || biased > kMax24;
-        const long out = (std::clamp(biased, 0L, kMax24) >> 8) - 0x8000;
+        m.clipped += biased < 0 || biased > MAX24;
+        const long out = (std::clamp(biased, 0L, MAX24) >> 8) - 0x8000;
         (i % 2 ? m.right : m.left)[i / 2] = static_cast<int16_t>(out);
     }
     return m;
 }
 
-std::vector<double> mono(const Mix &m) {
+std::vector<double> mix_mono(const Mix &m) {
     std::vector<double> x(m.left.size());
     for (size_t i = 0; i < x.size(); ++i)
         x[i] = (m.left[i] + m.right[i]) / 65536.0;
     return x;
 }
 
-double level_dba(const std::vector<double> &x, double from_s, double to_s) {
+double mix_level_dba(const std::vector<double> &x, double from_s, double to_s) {
     size_t a, b;
     if (!window(x, from_s, to_s, a, b))
         return -200.0;
@@ -227,23 +230,23 @@ double level_dba(const std::vector<double> &x, double from_s, double to_s) {
     const double n = static_cast<double>(b - a);
     double sum = 0;
     for (size_t k = 1; k < p.size(); ++k)
-        sum += p[k] * a_weight(k * kOutputRate / n);
+        sum += p[k] * a_weight(k * MIX_OUTPUT_RATE / n);
     // Parseval: the mean square is the spectrum's sum over n squared.
     return db_of_power(sum / (n * n));
 }
 
-std::vector<double> level_track(const std::vector<double> &x, double from_s, double to_s,
-                                double window_s) {
+std::vector<double> mix_level_track(const std::vector<double> &x, double from_s, double to_s,
+                                    double window_s) {
     std::vector<double> levels;
     for (double t = from_s; t + window_s <= to_s + 1e-9; t += window_s)
-        levels.push_back(level_dba(x, t, t + window_s));
+        levels.push_back(mix_level_dba(x, t, t + window_s));
     return levels;
 }
 
-double longest_lead(const std::vector<double> &a, const std::vector<double> &b, double from_s,
-                    double to_s, double window_s, double margin_db) {
-    const std::vector<double> la = level_track(a, from_s, to_s, window_s);
-    const std::vector<double> lb = level_track(b, from_s, to_s, window_s);
+double mix_longest_lead(const std::vector<double> &a, const std::vector<double> &b, double from_s,
+                        double to_s, double window_s, double margin_db) {
+    const std::vector<double> la = mix_level_track(a, from_s, to_s, window_s);
+    const std::vector<double> lb = mix_level_track(b, from_s, to_s, window_s);
     int run = 0, best = 0;
     for (size_t i = 0; i < la.size() && i < lb.size(); ++i) {
         run = la[i] - lb[i] >= margin_db ? run + 1 : 0;
@@ -252,8 +255,8 @@ double longest_lead(const std::vector<double> &a, const std::vector<double> &b, 
     return best * window_s;
 }
 
-double attack_s(const std::vector<double> &x, double from_s, double to_s, double window_s) {
-    const std::vector<double> track = level_track(x, from_s, to_s, window_s);
+double mix_attack_s(const std::vector<double> &x, double from_s, double to_s, double window_s) {
+    const std::vector<double> track = mix_level_track(x, from_s, to_s, window_s);
     if (track.empty())
         return 0.0;
     const double loudest = *std::max_element(track.begin(), track.end());
@@ -266,7 +269,7 @@ double attack_s(const std::vector<double> &x, double from_s, double to_s, double
     return static_cast<double>(full - first) * window_s;
 }
 
-double median_hz(const std::vector<double> &x, double from_s, double to_s) {
+double mix_median_hz(const std::vector<double> &x, double from_s, double to_s) {
     size_t a, b;
     if (!window(x, from_s, to_s, a, b))
         return 0.0;
@@ -278,20 +281,20 @@ double median_hz(const std::vector<double> &x, double from_s, double to_s) {
     for (size_t k = 1; k < p.size(); ++k) {
         run += p[k];
         if (run >= total / 2)
-            return k * static_cast<double>(kOutputRate) / (b - a);
+            return k * static_cast<double>(MIX_OUTPUT_RATE) / (b - a);
     }
     return 0.0;
 }
 
-double band_fraction(const std::vector<double> &x, double from_s, double to_s, double lo_hz,
-                     double hi_hz) {
+double mix_band_fraction(const std::vector<double> &x, double from_s, double to_s, double lo_hz,
+                         double hi_hz) {
     size_t a, b;
     if (!window(x, from_s, to_s, a, b))
         return 0.0;
     const std::vector<double> p = power(x, a, b, true);
     double total = 0, in = 0;
     for (size_t k = 1; k < p.size(); ++k) {
-        const double f = k * static_cast<double>(kOutputRate) / (b - a);
+        const double f = k * static_cast<double>(MIX_OUTPUT_RATE) / (b - a);
         total += p[k];
         if (f >= lo_hz && f < hi_hz)
             in += p[k];
@@ -299,23 +302,23 @@ double band_fraction(const std::vector<double> &x, double from_s, double to_s, d
     return total > 0 ? in / total : 0.0;
 }
 
-double peak_dbfs(const Pcm &pcm) {
+double mix_peak_dbfs(const MixPcm &pcm) {
     int peak = 0;
     for (int16_t s : pcm.samples)
         peak = std::max(peak, std::abs(static_cast<int>(s)));
     return peak ? 20.0 * std::log10(peak / 32768.0) : -200.0;
 }
 
-long clipped_samples(const Pcm &pcm) {
+long mix_clipped_samples(const MixPcm &pcm) {
     return std::count_if(pcm.samples.begin(), pcm.samples.end(),
                          [](int16_t s) { return s == 32767 || s == -32768; });
 }
 
-int steps_used(const Pcm &pcm, int freq, double from_s, double to_s) {
+int mix_steps_used(const MixPcm &pcm, int freq, double from_s, double to_s) {
     const long diff = step_of(pcm, freq);
     const size_t n = pcm.samples.size();
     const auto at = [&](double s) {
-        double i = std::floor(s * kOutputRate) * diff / (1 << kFixShift);
+        double i = std::floor(s * MIX_OUTPUT_RATE) * diff / (1 << FIX_SHIFT);
         return i <= 0 ? size_t{0} : std::min(n, static_cast<size_t>(i));
     };
     int steps = 0;
@@ -323,5 +326,3 @@ int steps_used(const Pcm &pcm, int freq, double from_s, double to_s) {
         steps = std::max(steps, std::abs(pcm.samples[i] >> 8));
     return steps;
 }
-
-} // namespace mix

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-namespace icon_art {
 namespace {
 
 // Each icon pixel is the average of SUPERSAMPLE x SUPERSAMPLE samples: smooth edges from shapes
@@ -48,14 +47,14 @@ bool on_field(double x, double y) {
 class Scene {
   public:
     // Lines thinner than about one icon pixel vanish at 16 x 16, so a floor keeps them visible.
-    explicit Scene(int size) : ring_width_(std::max(RING_WIDTH, 1.4 * GRID / size)) {}
+    explicit Scene(int size) : ring_width(std::max(RING_WIDTH, 1.4 * GRID / size)) {}
 
     // The colour at a point of the grid, or nothing where the icon is transparent.
     const Colour *at(double x, double y) const {
         const Colour *colour = on_field(x, y) ? &FIELD_COLOUR : nullptr;
         for (const Ring &ring : RINGS) {
             double d2 = squared_distance(x, y, ring.x, ring.y);
-            double inner = ring.radius - ring_width_;
+            double inner = ring.radius - ring_width;
             if (d2 <= ring.radius * ring.radius && d2 >= inner * inner)
                 colour = &ring.colour;
         }
@@ -67,7 +66,7 @@ class Scene {
     }
 
   private:
-    double ring_width_;
+    double ring_width;
 };
 
 } // namespace
@@ -109,5 +108,3 @@ std::vector<uint8_t> draw_rgba(int size) {
     }
     return out;
 }
-
-} // namespace icon_art

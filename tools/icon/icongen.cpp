@@ -38,7 +38,7 @@ bool write_png(FILE *f, int size, const std::vector<uint8_t> &rgba) {
 }
 
 bool write_icon(const std::string &folder, int size) {
-    std::vector<uint8_t> rgba = icon_art::draw_rgba(size);
+    std::vector<uint8_t> rgba = draw_rgba(size);
     std::string path = folder + "/pellmarsh-" + std::to_string(size) + ".png";
     FILE *f = std::fopen(path.c_str(), "wb");
     if (!f) {
@@ -60,7 +60,7 @@ int main(int argc, char **argv) {
         return 2;
     }
     for (int i = 2; i < argc; ++i) {
-        int size = icon_art::parse_size(argv[i]);
+        int size = parse_size(argv[i]);
         if (!size) {
             std::fprintf(stderr, "pellmarsh_icongen: bad size %s\n", argv[i]);
             return 2;

@@ -85,7 +85,7 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: %s <header> <size>\n", argv[0]);
         return 2;
     }
-    int size = icon_art::parse_size(argv[2]);
+    int size = parse_size(argv[2]);
     if (!size) {
         std::fprintf(stderr, "pellmarsh_iconxpm: bad size %s\n", argv[2]);
         return 2;
@@ -95,7 +95,7 @@ int main(int argc, char **argv) {
         std::perror(argv[1]);
         return 1;
     }
-    bool ok = write_header(f, size, icon_art::draw_rgba(size));
+    bool ok = write_header(f, size, draw_rgba(size));
     ok = std::fclose(f) == 0 && ok;
     if (!ok)
         std::fprintf(stderr, "pellmarsh_iconxpm: cannot write %s\n", argv[1]);

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-namespace icon_art {
-
 constexpr int MIN_SIZE = 8;
 constexpr int MAX_SIZE = 1024;
 
@@ -15,5 +13,3 @@ int parse_size(const char *text);
 
 // A size x size icon as straight (not premultiplied) RGBA bytes, rows top to bottom.
 std::vector<uint8_t> draw_rgba(int size);
-
-} // namespace icon_art

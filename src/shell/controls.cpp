@@ -1,0 +1,93 @@
+#include "shell/controls.h"
+
+#include "shell/pads.h"
+
+namespace {
+
+ControlsSource sources[PLAYER_COUNT] = {nullptr, nullptr};
+Bindings bindings = default_bindings();
+
+// The menus' buttons, whichever pad they are on.
+constexpr int MENU_CHOOSE_BUTTON = 0;
+constexpr int MENU_BACK_BUTTON = 1;
+
+bool any_pad(bool (*held)(int pad)) {
+    for (int pad = 0; pad < pad_count(); ++pad)
+        if (held(pad))
+            return true;
+    return false;
+}
+
+} // namespace
+
+PlayerControls person_controls(int p) {
+    const int *keys = bindings.key[p];
+    PlayerControls c;
+    c.up = key_down(keys[ACTION_UP]);
+    c.down = key_down(keys[ACTION_DOWN]);
+    c.left = key_down(keys[ACTION_LEFT]);
+    c.right = key_down(keys[ACTION_RIGHT]);
+    c.blast = key_down(keys[ACTION_BLAST]);
+    c.drop = key_down(keys[ACTION_DROP]);
+    const int pad = bindings.pad[p];
+    const PadDirections d = pad_directions(pad);
+    c.up = c.up || d.up;
+    c.down = c.down || d.down;
+    c.left = c.left || d.left;
+    c.right = c.right || d.right;
+    c.blast = c.blast || pad_button_held(pad, bindings.pad_blast[p]);
+    c.drop = c.drop || pad_button_held(pad, bindings.pad_drop[p]);
+    return c;
+}
+
+void set_controls_source(int p, ControlsSource source) {
+    sources[p] = source;
+}
+
+PlayerControls read_player_controls(int p) {
+    return sources[p] ? sources[p](p) : person_controls(p);
+}
+
+void set_bindings(const Bindings &b) {
+    bindings = b;
+}
+
+const Bindings &current_bindings() {
+    return bindings;
+}
+
+bool menu_up_held() {
+    return key_down(KEY_UP) || any_pad([](int pad) { return pad_directions(pad).up; });
+}
+
+bool menu_down_held() {
+    return key_down(KEY_DOWN) || any_pad([](int pad) { return pad_directions(pad).down; });
+}
+
+bool menu_choose_held() {
+    return key_down(KEY_SPACE) ||
+           any_pad([](int pad) { return pad_button_held(pad, MENU_CHOOSE_BUTTON); });
+}
+
+bool menu_back_held() {
+    return key_down(KEY_ESC) ||
+           any_pad([](int pad) { return pad_button_held(pad, MENU_BACK_BUTTON); });
+}
+
+bool menu_close_held() {
+    return key_down(KEY_SPACE) || any_pad_button_held();
+}
+
+bool any_pad_button_held() {
+    return any_pad(pad_any_button_held);
+}
+
+// In a match a pad's buttons belong to its player, so only the players' pads can end it.
+bool leave_match_held() {
+    if (key_down(KEY_ESC))
+        return true;
+    for (int p = 0; p < PLAYER_COUNT; ++p)
+        if (pad_leave_held(bindings.pad[p], bindings.pad_leave[p]))
+            return true;
+    return false;
+}

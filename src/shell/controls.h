@@ -1,0 +1,50 @@
+// A player's controls as the rules see them: six things held or not, read once per tick from
+// whoever plays that player. The rules never see a key code or a pad button, so a person's keys,
+// a person's pad and a computer player drive a player the same way. The screens read the menu
+// controls the same way: "choose held", never Space or a button.
+#pragma once
+
+#include "shell/bindings.h"
+#include "shell/keys.h"
+
+struct PlayerControls {
+    bool up = false;
+    bool down = false;
+    bool left = false;
+    bool right = false;
+    // Held; the match turns it into one blast per press.
+    bool blast = false;
+    // Held: the player carries nothing.
+    bool drop = false;
+};
+
+// Gives player p's controls for the tick being run.
+using ControlsSource = PlayerControls (*)(int p);
+
+// A person at player p's keys and pad, as held now: either may hold a control.
+PlayerControls person_controls(int p);
+
+// Who plays player p from now on; nullptr gives the player back to its person.
+void set_controls_source(int p, ControlsSource source);
+// Player p's controls for this tick. The match calls it once per player per tick.
+PlayerControls read_player_controls(int p);
+
+// The keys and pads in effect; the defaults until set.
+void set_bindings(const Bindings &b);
+const Bindings &current_bindings();
+
+// What the screens read, each as held at the moment it is asked. Keys are read live; pads as
+// the last poll left them.
+// Up or Down, or up or down on any pad.
+bool menu_up_held();
+bool menu_down_held();
+// Space, or any pad's first button.
+bool menu_choose_held();
+// Escape, or any pad's second button.
+bool menu_back_held();
+// Space, or any button of any pad: what closes the instructions and the final scores.
+bool menu_close_held();
+// Any button of any pad, for the intro (which takes keys from the key buffer).
+bool any_pad_button_held();
+// Escape, or the leave button of a player's pad: the match ends.
+bool leave_match_held();

@@ -1,0 +1,151 @@
+#!/usr/bin/env bash
+# shellcheck disable=SC2015 # "A && B || e2e_fail": the failure is meant to follow either check
+# A person's own controls in the real program. The configuration file puts player 2 on Z Q S D,
+# as on an AZERTY keyboard, so Z moves it and W no longer does. A game pad, a FIFO that a
+# preloaded library stands in for /dev/input/js0 and that Allegro's own joystick driver reads,
+# moves the title menu's highlight, chooses START, walks player 1 with its stick and its d-pad,
+# fires a blast (the scoreboard's count drops) and leaves the match with Start.
+#   controls.sh GAME_BINARY FAKE_PAD_LIBRARY
+set -u
+source "$(dirname "$0")/lib.sh"
+game=${1:?usage: controls.sh GAME_BINARY FAKE_PAD_LIBRARY}
+fake_pad=${2:?usage: controls.sh GAME_BINARY FAKE_PAD_LIBRARY}
+
+GREEN="0 255 0"
+BLUE="0 0 255"
+LIGHT_GREEN="100 255 100"
+LIGHT_BLUE="100 100 255"
+# The pad the library describes, as xpad numbers an Xbox 360 pad.
+STICK_X=0
+STICK_Y=1
+DPAD_Y=7
+BUTTON_A=0
+BUTTON_START=7
+
+e2e_init
+e2e_start_xvfb
+
+home="$E2E_TMP/home"
+mkdir -p "$home/.config/pellmarsh"
+cat >"$home/.config/pellmarsh/pellmarsh.cfg" <<'EOF'
+# Player 2 on an AZERTY keyboard
+[player2]
+up = Z
+left = Q
+down = S
+right = D
+EOF
+
+fifo="$E2E_TMP/js0"
+mkfifo "$fifo"
+# Held open for reading and writing, so the game never reads an end of file and writes never wait.
+exec {pad}<>"$fifo"
+
+# Writes one struct js_event: time (4 bytes), value (2, signed), type (1: button, 2: axis),
+# number; little-endian.
+pad_event() {
+    local type=$1 number=$2 value=$(($3 & 0xffff))
+    # shellcheck disable=SC2059 # the format is the record, built byte by byte
+    printf "$(printf '\\%03o' 0 0 0 0 $((value & 255)) $((value >> 8)) "$type" "$number")" >&"$pad" ||
+        e2e_fail "could not write to the pad's FIFO"
+}
+pad_axis() { pad_event 2 "$1" "$2"; }
+pad_button() { pad_event 1 "$1" "$2"; }
+
+# Presses and releases button N, held as long as e2e_key holds a key.
+pad_press() {
+    pad_button "$1" 1
+    sleep "$E2E_HOLD"
+    pad_button "$1" 0
+}
+# Leans axis N to VALUE for a moment and lets it spring back.
+pad_lean() {
+    pad_axis "$1" "$2"
+    sleep 0.3
+    pad_axis "$1" 0
+}
+
+# Player squares of either of two colours (in its own goal or out of it), one "X Y" per line.
+squares() {
+    e2e_find_squares "$1"
+    e2e_find_squares "$2"
+}
+p1() { squares "$LIGHT_GREEN" "$GREEN"; }
+p2() { squares "$LIGHT_BLUE" "$BLUE"; }
+
+# True when player 1's square lies further DIRECTION (right, left or down) than X Y. Only that
+# axis is compared: a release can reach the game a tick after the grab that gave X Y.
+p1_went() {
+    local x y
+    read -r x y <<<"$(p1)"
+    [ -n "$x" ] || return 1
+    case $1 in
+    right) [ "$x" -gt "$2" ] ;;
+    left) [ "$x" -lt "$2" ] ;;
+    down) [ "$y" -gt "$3" ] ;;
+    esac
+}
+
+# Prints 1 while player 1's blast count on the scoreboard ("p1: S (B/3)" in green at (5, 15)) is
+# the same glyph as the 3 after its slash, 0 once it is another, comparing the cells of the
+# 8-pixel font counted from the right.
+blast_count_is_three() {
+    e2e_scan_rows 15 22 '
+        BEGIN { split(c, k, " ") }
+        { for (x = 5; x < 160; x++) if ('"$E2E_AWK_IS"') {
+              cell = int((x - 5) / 8); glyph[cell] = glyph[cell] " " y ":" (x - 5) % 8
+              if (cell > last) last = cell } }
+        END { if (last < 8) print "unreadable"; else print (glyph[last - 3] == glyph[last - 1]) }' \
+        -v c="$GREEN"
+}
+blasts_spent() { [ "$(blast_count_is_three)" = 0 ]; }
+
+# The game alone gets the pad; a sanitizer build lets the library come before its runtime. Muted,
+# the game has nothing to say on standard error unless the file or the pad gives it cause.
+LD_PRELOAD=$fake_pad PELLMARSH_FAKE_PAD=$fifo \
+    ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0 e2e_start_game "$game" "$home" --mute
+
+# Left alone the intro gives way to the menu; the pad does the rest.
+e2e_wait_for 15 e2e_on_menu 0 || e2e_fail "no title menu"
+pad_lean $STICK_Y 32767
+e2e_wait_for 3 e2e_on_menu 1 || e2e_fail "the pad's stick down did not move the highlight"
+pad_lean $STICK_Y -32767
+e2e_wait_for 3 e2e_on_menu 0 || e2e_fail "the pad's stick up did not move the highlight back"
+pad_press $BUTTON_A
+e2e_wait_for 5 e2e_on_match || e2e_fail "the pad's first button did not choose START"
+
+e2e_grab
+read -r x0 y0 <<<"$(p1)"
+read -r p2x p2y <<<"$(p2)"
+[ -n "${x0:-}" ] && [ -n "${p2x:-}" ] || e2e_fail "no player squares: '$(p1)' '$(p2)'"
+[ "$(blast_count_is_three)" = 1 ] ||
+    e2e_fail "the scoreboard does not show player 1's three blasts ($(blast_count_is_three))"
+
+pad_lean $STICK_X 32767
+e2e_wait_for 3 p1_went right "$x0" "$y0" || e2e_fail "the pad's stick did not move player 1 right"
+read -r x1 y1 <<<"$(p1)"
+pad_lean $DPAD_Y 32767
+e2e_wait_for 3 p1_went down "$x1" "$y1" || e2e_fail "the pad's d-pad did not move player 1 down"
+read -r x2 y2 <<<"$(p1)"
+
+# W is no longer player 2's: held together with player 1's Left, which shows that both were read.
+xdotool keydown w keydown Left sleep 0.3 keyup Left keyup w || e2e_fail "xdotool"
+e2e_wait_for 3 p1_went left "$x2" "$y2" || e2e_fail "Left did not move player 1"
+[ "$(p2)" = "$p2x $p2y" ] || e2e_fail "W moved player 2 to '$(p2)' from $p2x $p2y"
+e2e_hold z 0.3
+p2_up() {
+    local x y
+    read -r x y <<<"$(p2)"
+    [ "${x:-}" = "$p2x" ] && [ "$y" -lt "$p2y" ]
+}
+e2e_wait_for 3 p2_up || e2e_fail "Z did not move player 2 up from $p2x $p2y: '$(p2)'"
+
+pad_press $BUTTON_A
+e2e_wait_for 3 blasts_spent || e2e_fail "the pad's first button fired no blast"
+
+pad_press $BUTTON_START
+menu_or_scores() { e2e_on_menu 0 || e2e_on_final_scores; }
+e2e_wait_for 5 menu_or_scores || e2e_fail "the pad's Start did not leave the match"
+e2e_on_menu 0 || e2e_fail "Start on the pad showed the final scores"
+e2e_quit_from_menu
+[ ! -s "$E2E_GAME_STDERR" ] || e2e_fail "the game complained: $(head -3 "$E2E_GAME_STDERR")"

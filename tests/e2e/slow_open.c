@@ -1,0 +1,62 @@
+// Preloaded into the game (LD_PRELOAD) to make asset loading slow enough to stop in the middle:
+// every open of a file under wav/ or xm/ first waits SLOW_OPEN_SECONDS (default 0.1) and writes
+// the file's path as a line to the file named by SLOW_OPEN_LOG, if set. Allegro opens samples
+// with open(), DUMB opens modules with fopen().
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <stdarg.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/types.h>
+#include <time.h>
+#include <unistd.h>
+
+static int is_asset(const char *path) {
+    return path && (strncmp(path, "wav/", 4) == 0 || strncmp(path, "xm/", 3) == 0 ||
+                    strstr(path, "/wav/") || strstr(path, "/xm/"));
+}
+
+static void slow_down(const char *path) {
+    if (!is_asset(path))
+        return;
+    const char *seconds = getenv("SLOW_OPEN_SECONDS");
+    double s = seconds ? atof(seconds) : 0.1;
+    struct timespec wait = {(time_t)s, (long)((s - (time_t)s) * 1e9)};
+    nanosleep(&wait, NULL);
+    const char *log = getenv("SLOW_OPEN_LOG");
+    if (!log)
+        return;
+    static int (*real_open)(const char *, int, ...);
+    if (!real_open)
+        real_open = (int (*)(const char *, int, ...))dlsym(RTLD_NEXT, "open");
+    int fd = real_open(log, O_WRONLY | O_APPEND | O_CREAT, 0644);
+    if (fd < 0)
+        return;
+    char line[4096];
+    int n = snprintf(line, sizeof line, "%s\n", path);
+    if (n > 0 && n < (int)sizeof line && write(fd, line, (size_t)n) < 0)
+        n = -1;
+    close(fd);
+}
+
+int open(const char *path, int flags, ...) {
+    static int (*real)(const char *, int, ...);
+    if (!real)
+        real = (int (*)(const char *, int, ...))dlsym(RTLD_NEXT, "open");
+    va_list args;
+    va_start(args, flags);
+    mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, mode_t) : 0;
+    va_end(args);
+    slow_down(path);
+    return real(path, flags, mode);
+}
+
+FILE *fopen(const char *path, const char *how) {
+    static FILE *(*real)(const char *, const char *);
+    if (!real)
+        real = (FILE * (*)(const char *, const char *)) dlsym(RTLD_NEXT, "fopen");
+    slow_down(path);
+    return real(path, how);
+}
