@@ -47,11 +47,10 @@ grep -v '^frame_rate_ratio ' "$E2E_TMP/frame.out"
 e2e_start_game "$game" "" --low-cpu
 e2e_wait_for 20 e2e_on_menu || e2e_fail "no title menu full screen with --low-cpu"
 menu=$(measure)
-e2e_key space
+e2e_press_until 10 space e2e_menu_left_rest || e2e_fail "Space on Start did nothing"
 e2e_wait_for 10 e2e_on_match || e2e_fail "no match full screen with --low-cpu"
 match=$(measure)
-e2e_key Escape
-e2e_wait_for 10 e2e_on_menu || e2e_fail "no way back to the menu"
+e2e_press_until 10 Escape e2e_on_menu || e2e_fail "no way back to the menu"
 e2e_quit_from_menu
 low=$(awk -v a="$menu" -v b="$match" 'BEGIN { printf "%.1f\n", (a + b) / 2 }')
 echo "--low-cpu full screen at 1920x1080: $menu % on the title menu, $match % in a match"

@@ -201,7 +201,7 @@ for size in 1920x1080 1366x768 640x480; do
         e2e_find_window 10
         full_screen_state || e2e_fail "the full-screen window lacks the window manager's full-screen state"
         E2E_WINDOW=""
-        e2e_key space
+        e2e_press_until 10 space e2e_menu_left_rest || e2e_fail "Space on Start did nothing"
         # A clock set back to the match's 30 s would show once it has run down a little.
         e2e_wait_for 10 clock_at_most 28 || e2e_fail "no match with its clock running after Start"
         read_at=$E2E_WAIT_MISS
@@ -217,8 +217,7 @@ for size in 1920x1080 1366x768 640x480; do
         e2e_log "full screen showed the match at most $SWITCHED s after F11"
         # And the clock still runs.
         e2e_wait_for 5 clock_at_most $((CLOCK - 1)) || e2e_fail "the clock stopped after the switches"
-        e2e_key Escape
-        e2e_wait_for 5 e2e_on_menu || e2e_fail "Escape did not leave the match"
+        e2e_press_until 10 Escape e2e_on_menu || e2e_fail "Escape did not leave the match"
     fi
     e2e_quit_from_menu
     stop_desktop
