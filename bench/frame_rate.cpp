@@ -1,6 +1,8 @@
 // Passes per second of the live match in the game's own screen loop, against a bare loop that
-// only stretches a 320x240 bitmap onto the same display. The two take turns in short windows,
-// in the order ABBA, so that slow drift in whatever else the machine is doing falls on both.
+// only stretches a 320x240 bitmap onto the same display, to the same picture: the whole 640x480
+// display, or the 4x picture in the middle of a 1920x1080 desktop. The two take turns in short
+// windows, in the order ABBA, so that slow drift in whatever else the machine is doing falls on
+// both.
 //
 // Two rates come out of every window: the plain count of passes over the time, and the pace
 // of the median pass. On a shared machine the first also counts the moments when another
@@ -9,6 +11,7 @@
 #include "live_match.h"
 
 #include "audio/audio.h"
+#include "shell/display.h"
 #include "shell/game.h"
 #include "shell/startup.h"
 
@@ -42,13 +45,15 @@ static Window bare_window(BITMAP *source, double seconds, std::vector<Clock::tim
     starts.clear();
     const Clock::time_point deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                           std::chrono::duration<double>(seconds));
+    const Picture picture = fit_picture(screen->w, screen->h);
     long passes = 0;
     for (;;) {
         const Clock::time_point now = Clock::now();
         starts.push_back(now);
         if (now >= deadline)
             break;
-        stretch_blit(source, screen, 0, 0, FIELD_W, FIELD_H, 0, 0, DISPLAY_W, DISPLAY_H);
+        stretch_blit(source, screen, 0, 0, FIELD_W, FIELD_H, picture.x, picture.y,
+                     FIELD_W * picture.scale, FIELD_H * picture.scale);
         ++passes;
     }
     return summarise(starts, passes);
@@ -99,7 +104,10 @@ int main(int argc, char **argv) {
                     b.median_pace, g.median_pace, pace_ratio.back());
         std::fflush(stdout);
     }
-    std::printf("frame rate, medians of %d rounds of %.2f s each way:\n", rounds, window);
+    const Picture picture = fit_picture(screen->w, screen->h);
+    std::printf("frame rate on a %dx%d display, the picture at %dx, medians of %d rounds of %.2f s "
+                "each way:\n",
+                screen->w, screen->h, picture.scale, rounds, window);
     std::printf("  passes/s:          match %.0f, bare %.0f, ratio %.3f\n", median(game_rate),
                 median(bare_rate), median(rate_ratio));
     std::printf("  median pass pace:  match %.0f, bare %.0f, ratio %.3f\n", median(game_pace),

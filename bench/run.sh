@@ -3,7 +3,7 @@
 # "name value" line per figure for scripts to read.
 #   bench/run.sh BUILD      (BUILD: the build folder, relative to the repository root or absolute)
 # Knobs for a quicker or steadier run: FRAME_ROUNDS, FRAME_WINDOW (seconds), STARTUP_ROUNDS,
-# LOW_CPU_WINDOW and LOW_CPU_TICK_SECONDS (seconds).
+# LOW_CPU_WINDOW and LOW_CPU_TICK_SECONDS (seconds), SWITCHES.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -11,7 +11,8 @@ build="${1:?usage: bench/run.sh BUILD}"
 bin="$build/bench"
 for exe in bench/pellmarsh_bench_match bench/pellmarsh_bench_frame_rate \
            bench/pellmarsh_bench_startup bench/pellmarsh_bench_startup_game \
-           bench/pellmarsh_bench_startup_bare pellmarsh tools/pellmarsh_tick_rate; do
+           bench/pellmarsh_bench_startup_bare bench/pellmarsh_bench_paced_copy \
+           bench/pellmarsh_bench_display_switch pellmarsh tools/pellmarsh_tick_rate; do
     [ -x "$build/$exe" ] || { echo "bench: $build/$exe is missing; build $build first" >&2; exit 1; }
 done
 
@@ -58,10 +59,20 @@ bench/low_cpu.sh "$build" "${LOW_CPU_WINDOW:-10}" "${LOW_CPU_TICK_SECONDS:-20}" 
     | tee "$work/low_cpu.out" || { echo "bench: low-cpu probe failed:" >&2; tail -20 "$log" >&2; exit 1; }
 grep -E '^(low_cpu_percent|busy_loop_percent|low_cpu_ticks) ' "$work/low_cpu.out" >>"$summary"
 
+echo "== full screen on a 1920x1080 desktop: the 4x picture's frame rate, --low-cpu, F11"
+bench/full_screen.sh "$build" "${FRAME_ROUNDS:-40}" "${FRAME_WINDOW:-0.3}" "${LOW_CPU_WINDOW:-10}" \
+    "${SWITCHES:-10}" 2>>"$log" | tee "$work/full_screen.out" ||
+    { echo "bench: full-screen probe failed:" >&2; tail -20 "$log" >&2; exit 1; }
+grep -E '^(frame_rate_ratio_4x|low_cpu_percent_4x|bare_paced_percent_4x|switch_ms) ' \
+    "$work/full_screen.out" >>"$summary"
+
 echo "== summary (targets: frame_rate_ratio >= 0.96, startup_ratio <= 1.15, tick_ns < 1000," \
-     "computer_tick_ns < 20000, frame_draw_ns < 40000, rss_extra_mb <= 8, low_cpu_percent <= 10 beside busy_loop_percent," \
-     "low_cpu_ticks within 1 of the expected)"
-for name in frame_rate_ratio startup_ratio tick_ns computer_tick_ns frame_draw_ns rss_extra_mb low_cpu_percent \
-            busy_loop_percent low_cpu_ticks; do
+     "computer_tick_ns < 20000, frame_draw_ns < 40000, rss_extra_mb <= 8," \
+     "low_cpu_percent <= 10 beside busy_loop_percent, low_cpu_ticks within 1 of the expected," \
+     "frame_rate_ratio_4x >= 0.96, low_cpu_percent_4x <= 15 beside bare_paced_percent_4x," \
+     "switch_ms <= 250)"
+for name in frame_rate_ratio startup_ratio tick_ns computer_tick_ns frame_draw_ns rss_extra_mb \
+            low_cpu_percent busy_loop_percent low_cpu_ticks frame_rate_ratio_4x low_cpu_percent_4x \
+            bare_paced_percent_4x switch_ms; do
     grep -E "^$name " "$summary"
 done

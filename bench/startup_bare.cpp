@@ -26,8 +26,11 @@ int main() {
     install_timer();
     install_int_ex(tick, BPS_TO_TIMER(45));
     set_window_title("bare");
-    if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, 640, 480, 0, 0) != 0 &&
-        set_gfx_mode(GFX_AUTODETECT_WINDOWED, 640, 480, 0, 0) != 0)
+    // Full screen as the game opens it: a window of the desktop's size.
+    int w = 640;
+    int h = 480;
+    get_desktop_resolution(&w, &h);
+    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, w, h, 0, 0) != 0)
         return 1;
     BITMAP *frame = create_bitmap(320, 240);
     clear_to_color(frame, makecol(0, 0, 0));

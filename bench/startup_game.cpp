@@ -4,6 +4,7 @@
 
 #include "audio/audio.h"
 #include "screens/intro.h"
+#include "shell/display.h"
 #include "shell/startup.h"
 
 #include <cstdio>

@@ -22,8 +22,9 @@ for group in "${@:-build}"; do
     test) packages+=("${package_packages[@]}" libgtest-dev libfftw3-dev libopenmpt-dev libxmp-dev
                      xvfb xdotool imagemagick x11-utils sox libxtst-dev libx11-dev openbox
                      python3-xlib desktop-file-utils lintian devscripts) ;;
-    # The benchmarks drive the real game with the end-to-end harness (xdotool, ImageMagick).
-    bench) packages+=(libbenchmark-dev xvfb xdotool imagemagick) ;;
+    # The benchmarks drive the real game with the end-to-end harness (xdotool, ImageMagick), full
+    # screen under a window manager (openbox, found with xprop).
+    bench) packages+=(libbenchmark-dev xvfb xdotool imagemagick openbox x11-utils) ;;
     package) packages+=("${package_packages[@]}") ;;
     *) echo "install-deps: unknown group '$group' (build, test, bench, package)" >&2; exit 2 ;;
     esac

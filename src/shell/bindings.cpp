@@ -215,6 +215,8 @@ class SectionReader {
             fail(entry, "unknown key " + quoted(value));
         } else if (scancode == KEY_ESC) {
             fail(entry, "ESC cannot be bound: it leaves the match");
+        } else if (scancode == KEY_F11) {
+            fail(entry, "F11 cannot be bound: it switches between full screen and a window");
         } else {
             b_.key[p_][action] = scancode;
             key_set_[action] = true;

@@ -41,7 +41,8 @@ const char USAGE[] =
     "\n"
     "  -h, --help        show this help and exit\n"
     "      --version     show the version and exit\n"
-    "  -f, --fullscreen  play full screen (the default; a window if the desktop refuses)\n"
+    "  -f, --fullscreen  play full screen at the desktop's resolution, the picture at the\n"
+    "                    largest whole scale that fits (the default)\n"
     "  -w, --window      play in a 640x480 window\n"
     "      --scale=N     play in a window of N times 320x240 (N from 1 to 4, default 2)\n"
     "  -m, --mute        play without any sound; the sound system is not started\n"
@@ -58,7 +59,9 @@ const char USAGE[] =
     "Game pads: the first plays player 1, the second player 2; stick or d-pad moves,\n"
     "button 1 blasts, button 2 lets go, Start leaves the match. The file changes all this.\n"
     "Menus: Up and Down, Space chooses, Escape goes back or quits; on a pad, button 1\n"
-    "chooses and button 2 goes back.\n";
+    "chooses and button 2 goes back.\n"
+    "F11 or Alt+Enter switches between full screen and the window at any time.\n"
+    "On several monitors full screen spans the whole X screen; play in a window there.\n";
 
 const char *long_name(int val) {
     for (const option *o = LONG_OPTIONS; o->name; ++o)

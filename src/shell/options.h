@@ -16,7 +16,7 @@ const char *computer_level_name(ComputerLevel level);
 
 struct Settings {
     bool windowed = false;
-    // The window is scale times the field; full screen always doubles it.
+    // The window is scale times the field, at start or after F11; full screen fits the desktop.
     int scale = SCALE_DEFAULT;
     bool mute = false;
     bool low_cpu = false;

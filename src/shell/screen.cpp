@@ -1,6 +1,7 @@
 #include "shell/screen.h"
 
 #include "audio/audio.h"
+#include "shell/display.h"
 #include "shell/game.h"
 #include "shell/pads.h"
 
@@ -41,16 +42,12 @@ void wake_screen_loop() {
         sem_post(&tick_posted);
 }
 
-void present_frame() {
-    // The display is the field stretched to whatever size was opened: doubled full screen.
-    stretch_blit(back_buffer, screen, 0, 0, FIELD_W, FIELD_H, 0, 0, screen->w, screen->h);
-}
-
 void run_screen(const Screen &s) {
     s.enter();
     while (!s.is_done() && !close_requested.load()) {
         if (low_cpu && !wait_for_tick())
             return;
+        poll_display_switch();
         feed_music();
         while (pending_ticks.load() > 0) {
             poll_mouse();

@@ -18,6 +18,3 @@ void run_screen(const Screen &screen);
 void set_low_cpu(bool on);
 // A tick has been counted or the window is closing: a waiting loop goes on. Any thread.
 void wake_screen_loop();
-
-// One frame onto the display: back_buffer stretched over all of it (doubled full screen).
-void present_frame();

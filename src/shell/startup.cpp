@@ -1,6 +1,7 @@
 #include "shell/startup.h"
 
 #include "audio/audio.h"
+#include "shell/display.h"
 #include "shell/game.h"
 #include "shell/lost_display.h"
 #include "shell/pads.h"
@@ -71,27 +72,6 @@ static void set_window_icon() {
     allegro_icon = const_cast<char **>(pellmarsh_icon_xpm);
 }
 
-// Full screen unless a window was asked for; a desktop that cannot switch modes still gets the
-// game, in a window of the same size.
-static void open_display(const Settings &settings) {
-    int w = DISPLAY_W;
-    int h = DISPLAY_H;
-    if (settings.windowed) {
-        w = FIELD_W * settings.scale;
-        h = FIELD_H * settings.scale;
-    } else if (set_gfx_mode(GFX_AUTODETECT_FULLSCREEN, w, h, 0, 0) == 0) {
-        return;
-    }
-    if (set_gfx_mode(GFX_AUTODETECT_WINDOWED, w, h, 0, 0) == 0)
-        return;
-    allegro_message("Cannot open a %dx%d display at %d bits per pixel\n%s\n", w, h, COLOR_DEPTH,
-                    allegro_error);
-    char what[80];
-    std::snprintf(what, sizeof what, "cannot open a %dx%d display at %d bits per pixel", w, h,
-                  COLOR_DEPTH);
-    fail_without_display(what);
-}
-
 void init_program(const Settings &settings) {
     // The X driver creates its window inside allegro_init and gives it its class and icon there.
     set_window_class();
@@ -118,7 +98,6 @@ void init_program(const Settings &settings) {
     set_window_title("Pellmarsh");
     set_close_button_callback(close_button_handler);
     open_display(settings);
-    make_colours();
     back_buffer = create_bitmap(FIELD_W, FIELD_H);
     // Every library thread has started with the stop signals held; from now on the main thread
     // takes them, and a signal that came during start-up ends the first screen at once.

@@ -378,14 +378,21 @@ e2e_click() {
 # Grabs the display as $E2E_TMP/NAME.rgb (default grab-N, of which only the last 3 are kept) and
 # makes it the one pixels are read from: $E2E_GRAB is its path without the extension. The grab is
 # of Xvfb's frame buffer with E2E_FBDIR set, else of $E2E_WINDOW if set, else of the root window.
+# Of the frame buffer or the root window, with E2E_PICTURE set ("WxH+X+Y", where a full screen
+# larger than 640x480 shows the field), only that part is kept, sampled to 640x480.
 # shellcheck disable=SC2120 # NAME is optional
 e2e_grab() {
     E2E_GRAB_COUNT=$((E2E_GRAB_COUNT + 1))
     local name=${1:-grab-$E2E_GRAB_COUNT}
     E2E_GRAB="$E2E_TMP/$name"
+    local picture=()
+    [ -n "${E2E_PICTURE:-}" ] && picture=(-crop "$E2E_PICTURE" +repage -sample '640x480!')
     if [ -n "${E2E_FBDIR:-}" ]; then
-        convert "xwd:$E2E_FBDIR/Xvfb_screen0" -depth 8 "rgb:$E2E_GRAB.rgb" 2>>"$E2E_TMP/import.log" ||
-            return 1
+        convert "xwd:$E2E_FBDIR/Xvfb_screen0" "${picture[@]}" -depth 8 "rgb:$E2E_GRAB.rgb" \
+            2>>"$E2E_TMP/import.log" || return 1
+    elif [ -z "$E2E_WINDOW" ] && [ -n "${E2E_PICTURE:-}" ]; then
+        import -display "$DISPLAY" -window root -depth 8 miff:- 2>>"$E2E_TMP/import.log" |
+            convert - "${picture[@]}" "rgb:$E2E_GRAB.rgb" 2>>"$E2E_TMP/import.log" || return 1
     elif [ -z "$E2E_WINDOW" ]; then
         import -display "$DISPLAY" -window root -depth 8 "rgb:$E2E_GRAB.rgb" 2>>"$E2E_TMP/import.log" ||
             return 1

@@ -96,6 +96,9 @@ TEST(BindingsTest, EachFileGivesItsBindingsAndSaysWhatIsWrongWithIt) {
              P1_FALLS_BACK},
         {"Escape", "[player1]\nblast = ESC\n", "",
          "F: [player1] blast: ESC cannot be bound: it leaves the match" + P1_FALLS_BACK},
+        {"F11", "[player2]\ndrop = f11\n", "",
+         "F: [player2] drop: F11 cannot be bound: it switches between full screen and a window" +
+             P2_FALLS_BACK},
         {"one key for two of a player's actions", "[player1]\nblast = UP\n", "",
          "F: [player1] blast: UP is also up" + P1_FALLS_BACK},
         {"the same key written for two actions blames the later", "[player2]\nup = K\ndrop = K\n",

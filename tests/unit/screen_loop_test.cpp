@@ -1,5 +1,6 @@
 #include "support.h"
 
+#include "shell/display.h"
 #include "shell/screen.h"
 #include "shell/startup.h"
 

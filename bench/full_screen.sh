@@ -1,0 +1,68 @@
+#!/usr/bin/env bash
+# Full screen on a 1920x1080 desktop under a window manager (openbox), on an X display of its own:
+# the frame rate of a live match, whose picture is 4x there, against a bare loop copying the same
+# picture; the processor use of the game with --low-cpu on the title menu and in a match, beside
+# a bare program that copies the same picture 45 times a second; how long F11 takes.
+#   bench/full_screen.sh BUILD [FRAME_ROUNDS [FRAME_WINDOW [SECONDS [SWITCHES]]]]
+# Prints "frame_rate_ratio_4x R", "low_cpu_percent_4x P", "bare_paced_percent_4x P" and
+# "switch_ms M" last.
+set -u
+build=$(cd "${1:?usage: bench/full_screen.sh BUILD [FRAME_ROUNDS [FRAME_WINDOW [SECONDS [SWITCHES]]]]}" && pwd)
+rounds=${2:-40}
+window=${3:-0.3}
+seconds=${4:-10}
+switches=${5:-10}
+# shellcheck source=../tests/e2e/lib.sh
+source "$(dirname "$0")/../tests/e2e/lib.sh"
+game=$build/pellmarsh
+
+e2e_init
+E2E_SCREEN=1920x1080 e2e_start_xvfb
+e2e_start_wm
+# Measured at the priority a player runs it at; grabs read the 4x picture in the middle.
+export E2E_NICE=0
+E2E_PICTURE=1280x960+320+60
+
+# Processor seconds (user + system, every thread) the game has used so far, in clock ticks.
+cpu_ticks() {
+    awk '{ print $14 + $15 }' "/proc/$E2E_GAME_PID/stat"
+}
+
+# Percent of one core the game used over the next $seconds, from its own accounting.
+measure() {
+    local c0 c1 t0 t1
+    c0=$(cpu_ticks)
+    t0=$(e2e_now)
+    sleep "$seconds"
+    c1=$(cpu_ticks)
+    t1=$(e2e_now)
+    awk -v c="$((c1 - c0))" -v hz="$(getconf CLK_TCK)" -v t0="$t0" -v t1="$t1" \
+        'BEGIN { printf "%.1f\n", 100 * c / hz / (t1 - t0) }'
+}
+
+(cd "$E2E_REPO_ROOT" && "$build/bench/pellmarsh_bench_frame_rate" "$rounds" "$window") >"$E2E_TMP/frame.out" \
+    2>>"$E2E_TMP/probes.log" || e2e_fail "the frame-rate probe failed: $(tail -5 "$E2E_TMP/probes.log")"
+grep -v '^frame_rate_ratio ' "$E2E_TMP/frame.out"
+
+e2e_start_game "$game" "" --low-cpu
+e2e_wait_for 20 e2e_on_menu || e2e_fail "no title menu full screen with --low-cpu"
+menu=$(measure)
+e2e_press_until 10 space e2e_menu_left_rest || e2e_fail "Space on Start did nothing"
+e2e_wait_for 10 e2e_on_match || e2e_fail "no match full screen with --low-cpu"
+match=$(measure)
+e2e_press_until 10 Escape e2e_on_menu || e2e_fail "no way back to the menu"
+e2e_quit_from_menu
+low=$(awk -v a="$menu" -v b="$match" 'BEGIN { printf "%.1f\n", (a + b) / 2 }')
+echo "--low-cpu full screen at 1920x1080: $menu % on the title menu, $match % in a match"
+bare=$("$build/bench/pellmarsh_bench_paced_copy" "$seconds" 2>>"$E2E_TMP/probes.log") ||
+    e2e_fail "the paced-copy probe failed: $(tail -5 "$E2E_TMP/probes.log")"
+grep -v '^bare_paced_percent ' <<<"$bare"
+
+(cd "$E2E_REPO_ROOT" && "$build/bench/pellmarsh_bench_display_switch" "$switches") >"$E2E_TMP/switch.out" \
+    2>>"$E2E_TMP/probes.log" || e2e_fail "the switch probe failed: $(tail -5 "$E2E_TMP/switch.out")"
+grep -v '^switch_ms ' "$E2E_TMP/switch.out"
+
+echo "frame_rate_ratio_4x $(awk '$1 == "frame_rate_ratio" { print $2 }' "$E2E_TMP/frame.out")"
+echo "low_cpu_percent_4x $low"
+echo "bare_paced_percent_4x $(awk '$1 == "bare_paced_percent" { print $2 }' <<<"$bare")"
+grep '^switch_ms ' "$E2E_TMP/switch.out"

@@ -1,0 +1,18 @@
+#pragma once
+
+// Before a windowed mode of the desktop's size is set: marks the game's window for the window
+// manager as one to show full screen, so that when the library maps it the first time it
+// appears full screen at once rather than framed first. Unmarked again should that mode be
+// refused, so that the window it falls back on is an ordinary one.
+void mark_game_window_full_screen(bool full_screen);
+
+// After a windowed mode is set: asks the window manager to show the game's window full screen,
+// or no longer, with the desktop standard's state message. Without a window manager the window
+// stays where the library put it, at the top left, and is given the keyboard focus itself: no
+// grab hands it the keys any more.
+void settle_game_window(bool full_screen);
+
+// True while F11 or Enter is physically down, as the X server has it. A switch of mode takes the
+// keyboard focus away and back, and the library then forgets a key still held: the server's
+// autorepeat would bring it back as a fresh press.
+bool switch_keys_physically_down();
