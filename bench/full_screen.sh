@@ -14,6 +14,8 @@ seconds=${4:-10}
 switches=${5:-10}
 # shellcheck source=../tests/e2e/lib.sh
 source "$(dirname "$0")/../tests/e2e/lib.sh"
+# shellcheck source=cpu_share.sh
+source "$(dirname "$0")/cpu_share.sh"
 game=$build/pellmarsh
 
 e2e_init
@@ -23,33 +25,16 @@ e2e_start_wm
 export E2E_NICE=0
 E2E_PICTURE=1280x960+320+60
 
-# Processor seconds (user + system, every thread) the game has used so far, in clock ticks.
-cpu_ticks() {
-    awk '{ print $14 + $15 }' "/proc/$E2E_GAME_PID/stat"
-}
-
-# Percent of one core the game used over the next $seconds, from its own accounting.
-measure() {
-    local c0 c1 t0 t1
-    c0=$(cpu_ticks)
-    t0=$(e2e_now)
-    sleep "$seconds"
-    c1=$(cpu_ticks)
-    t1=$(e2e_now)
-    awk -v c="$((c1 - c0))" -v hz="$(getconf CLK_TCK)" -v t0="$t0" -v t1="$t1" \
-        'BEGIN { printf "%.1f\n", 100 * c / hz / (t1 - t0) }'
-}
-
 (cd "$E2E_REPO_ROOT" && "$build/bench/pellmarsh_bench_frame_rate" "$rounds" "$window") >"$E2E_TMP/frame.out" \
     2>>"$E2E_TMP/probes.log" || e2e_fail "the frame-rate probe failed: $(tail -5 "$E2E_TMP/probes.log")"
 grep -v '^frame_rate_ratio ' "$E2E_TMP/frame.out"
 
 e2e_start_game "$game" "" --low-cpu
 e2e_wait_for 20 e2e_on_menu || e2e_fail "no title menu full screen with --low-cpu"
-menu=$(measure)
+menu=$(cpu_percent_over "$seconds")
 e2e_press_until 10 space e2e_menu_left_rest || e2e_fail "Space on Start did nothing"
 e2e_wait_for 10 e2e_on_match || e2e_fail "no match full screen with --low-cpu"
-match=$(measure)
+match=$(cpu_percent_over "$seconds")
 e2e_press_until 10 Escape e2e_on_menu || e2e_fail "no way back to the menu"
 e2e_quit_from_menu
 low=$(awk -v a="$menu" -v b="$match" 'BEGIN { printf "%.1f\n", (a + b) / 2 }')

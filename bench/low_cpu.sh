@@ -10,6 +10,8 @@ seconds=${2:-10}
 tick_seconds=${3:-20}
 # shellcheck source=../tests/e2e/lib.sh
 source "$(dirname "$0")/../tests/e2e/lib.sh"
+# shellcheck source=cpu_share.sh
+source "$(dirname "$0")/cpu_share.sh"
 game=$build/pellmarsh
 ticker=$build/tools/pellmarsh_tick_rate
 
@@ -18,31 +20,14 @@ e2e_start_xvfb
 # Measured at the priority a player runs it at.
 export E2E_NICE=0
 
-# Processor seconds (user + system, every thread) the game has used so far, in clock ticks.
-cpu_ticks() {
-    awk '{ print $14 + $15 }' "/proc/$E2E_GAME_PID/stat"
-}
-
-# Percent of one core the game used over the next SECONDS, from its own accounting.
-measure() {
-    local c0 c1 t0 t1
-    c0=$(cpu_ticks)
-    t0=$(e2e_now)
-    sleep "$seconds"
-    c1=$(cpu_ticks)
-    t1=$(e2e_now)
-    awk -v c="$((c1 - c0))" -v hz="$(getconf CLK_TCK)" -v t0="$t0" -v t1="$t1" \
-        'BEGIN { printf "%.1f\n", 100 * c / hz / (t1 - t0) }'
-}
-
 # Sets MENU, MATCH and BOTH (their mean) to the percentages of the game started with OPTIONS.
 percent_with() {
     e2e_start_game "$game" "" "$@"
     e2e_wait_for 20 e2e_on_menu || e2e_fail "no title menu with '$*'"
-    MENU=$(measure)
+    MENU=$(cpu_percent_over "$seconds")
     e2e_key space
     e2e_wait_for 10 e2e_on_match || e2e_fail "no match with '$*'"
-    MATCH=$(measure)
+    MATCH=$(cpu_percent_over "$seconds")
     e2e_key Escape
     e2e_wait_for 10 e2e_on_menu || e2e_fail "no way back to the menu with '$*'"
     e2e_quit_from_menu

@@ -141,19 +141,6 @@ Vec2 spot_near(Vec2 from, Vec2 to) {
     return {spot_axis(from.x, to.x, FIELD_W), spot_axis(from.y, to.y, FIELD_H)};
 }
 
-// The movement rule of a tick, for foreseeing our own steps.
-Vec2 stepped(Vec2 pos, const PlayerControls &c) {
-    if (c.up && pos.y - EDGE_MARGIN > 0)
-        pos.y -= PLAYER_STEP;
-    if (c.down && pos.y + EDGE_MARGIN < FIELD_H)
-        pos.y += PLAYER_STEP;
-    if (c.left && pos.x - EDGE_MARGIN > 0)
-        pos.x -= PLAYER_STEP;
-    if (c.right && pos.x + EDGE_MARGIN < FIELD_W)
-        pos.x += PLAYER_STEP;
-    return pos;
-}
-
 void steer(PlayerControls &c, Vec2 pos, Vec2 spot) {
     c.left = spot.x < pos.x - 1;
     c.right = spot.x > pos.x + 1;
@@ -306,7 +293,7 @@ Sight believe(int p) {
         bool was_held = k == 0 || held_log[p][(k - 1) % MEMORY].blast;
         if (h.blast && !was_held && s.blasts[p] > 0)
             --s.blasts[p];
-        pos = stepped(pos, h);
+        pos = stepped_position(pos, h);
         if (carried >= 0)
             s.ball[carried] = pos;
         carried = h.drop ? NO_BALL : ball_within_reach(s, pos);
@@ -550,7 +537,7 @@ PlayerControls decide(int p) {
     if (target_ball[p] != NO_BALL)
         steer(c, pos, spot_near(pos, s.ball[target_ball[p]]));
     // Keep our hands off a ball that is better left where it lies, such as the one just let go.
-    int under = ball_within_reach(s, stepped(pos, c));
+    int under = ball_within_reach(s, stepped_position(pos, c));
     if (under != NO_BALL && under != target_ball[p] && ball_value(p, s, under) <= 0)
         c.drop = true;
     return c;

@@ -2,6 +2,7 @@
 // operations that deal it, count it and show it.
 #pragma once
 
+#include "shell/controls.h"
 #include "shell/game.h"
 #include "shell/keys.h"
 #include "shell/screen.h"
@@ -51,6 +52,11 @@ void count_goal_balls();
 // Recounts the scores and rewrites both players' scoreboard lines.
 void refresh_hud();
 void set_time_text(int seconds);
+
+// Where one tick's movement takes a player standing at pos with these controls held: each axis
+// whose control is down moves a step, unless that would leave the field's margin. The rules move
+// the players with it, and the computer player foresees its own steps with it.
+Vec2 stepped_position(Vec2 pos, const PlayerControls &held);
 
 void match_enter();
 bool match_is_done();

@@ -62,8 +62,7 @@ static void read_escape() {
     }
 }
 
-static void move_player(int p, const PlayerControls &held) {
-    Vec2 &pos = player_pos[p];
+Vec2 stepped_position(Vec2 pos, const PlayerControls &held) {
     if (held.up && pos.y - EDGE_MARGIN > 0)
         pos.y -= PLAYER_STEP;
     if (held.down && pos.y + EDGE_MARGIN < FIELD_H)
@@ -72,6 +71,7 @@ static void move_player(int p, const PlayerControls &held) {
         pos.x -= PLAYER_STEP;
     if (held.right && pos.x + EDGE_MARGIN < FIELD_W)
         pos.x += PLAYER_STEP;
+    return pos;
 }
 
 static void carry_balls() {
@@ -115,8 +115,8 @@ void match_update() {
     fire_blast(0, held[0]);
     fire_blast(1, held[1]);
     read_escape();
-    move_player(0, held[0]);
-    move_player(1, held[1]);
+    player_pos[0] = stepped_position(player_pos[0], held[0]);
+    player_pos[1] = stepped_position(player_pos[1], held[1]);
     carry_balls();
     pick_up_balls(held);
     mark_own_goals();
