@@ -108,12 +108,8 @@ const Style &style(int p) {
     return STYLES[static_cast<int>(level_of[p])];
 }
 
-// The rules' squared distance (double precision, so thresholds compare alike), kept inline here:
-// the computer measures a great many of them every tick.
-inline double dist2(Vec2 a, Vec2 b) {
-    double dx = static_cast<double>(b.x) - a.x;
-    double dy = static_cast<double>(b.y) - a.y;
-    return dx * dx + dy * dy;
+double dist2(Vec2 a, Vec2 b) {
+    return dist_sq(a.x, a.y, b.x, b.y);
 }
 
 bool in_goal(Vec2 goal, Vec2 at) {
@@ -146,20 +142,6 @@ void steer(PlayerControls &c, Vec2 pos, Vec2 spot) {
     c.right = spot.x > pos.x + 1;
     c.up = spot.y < pos.y - 1;
     c.down = spot.y > pos.y + 1;
-}
-
-// The ball the pick-up rule would give a player standing at `at`: the nearest within reach.
-int ball_within_reach(const Sight &s, Vec2 at) {
-    int found = NO_BALL;
-    double best = PICKUP_REACH_SQ;
-    for (int i = 0; i < BALL_COUNT; ++i) {
-        double d = dist2(s.ball[i], at);
-        if (d < best) {
-            best = d;
-            found = i;
-        }
-    }
-    return found;
 }
 
 // A rough direction in [0, 4) without trigonometry, for sorting spots around a centre.
@@ -296,7 +278,7 @@ Sight believe(int p) {
         pos = stepped_position(pos, h);
         if (carried >= 0)
             s.ball[carried] = pos;
-        carried = h.drop ? NO_BALL : ball_within_reach(s, pos);
+        carried = h.drop ? NO_BALL : ball_within_reach(s.ball, pos);
     }
     s.clock -= r;
     return s;
@@ -537,7 +519,7 @@ PlayerControls decide(int p) {
     if (target_ball[p] != NO_BALL)
         steer(c, pos, spot_near(pos, s.ball[target_ball[p]]));
     // Keep our hands off a ball that is better left where it lies, such as the one just let go.
-    int under = ball_within_reach(s, stepped_position(pos, c));
+    int under = ball_within_reach(s.ball, stepped_position(pos, c));
     if (under != NO_BALL && under != target_ball[p] && ball_value(p, s, under) <= 0)
         c.drop = true;
     return c;

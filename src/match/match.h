@@ -44,8 +44,13 @@ extern char hud_p1_text[HUD_TEXT_SIZE];
 extern char hud_p2_text[HUD_TEXT_SIZE];
 extern char hud_time_text[HUD_TEXT_SIZE];
 
-// Squared distance, in double precision so that the thresholds compare exactly.
-double dist_sq(float x1, float y1, float x2, float y2);
+// Squared distance, in double precision so that the thresholds compare exactly. Inline: the
+// computer player measures a great many every tick.
+inline double dist_sq(float x1, float y1, float x2, float y2) {
+    double dx = static_cast<double>(x2) - x1;
+    double dy = static_cast<double>(y2) - y1;
+    return dx * dx + dy * dy;
+}
 
 // score[p]: balls whose centre lies strictly inside goal p's circle.
 void count_goal_balls();
@@ -57,6 +62,10 @@ void set_time_text(int seconds);
 // whose control is down moves a step, unless that would leave the field's margin. The rules move
 // the players with it, and the computer player foresees its own steps with it.
 Vec2 stepped_position(Vec2 pos, const PlayerControls &held);
+// The ball a player standing at `at` picks up among balls lying at these places: the nearest
+// within reach, the lowest index on a tie; NO_BALL when none is. The rules and the computer
+// player's foresight both pick up with it.
+int ball_within_reach(const Vec2 balls[BALL_COUNT], Vec2 at);
 
 void match_enter();
 bool match_is_done();

@@ -80,21 +80,23 @@ static void carry_balls() {
             ball_pos[carried_ball[p]] = player_pos[p];
 }
 
-// Each player takes the nearest ball within reach (lowest index on a tie) unless it holds its
-// drop control.
-static void pick_up_balls(const PlayerControls held[PLAYER_COUNT]) {
-    carried_ball[0] = carried_ball[1] = NO_BALL;
-    double best[PLAYER_COUNT] = {PICKUP_REACH_SQ, PICKUP_REACH_SQ};
+int ball_within_reach(const Vec2 balls[BALL_COUNT], Vec2 at) {
+    int found = NO_BALL;
+    double best = PICKUP_REACH_SQ;
     for (int i = 0; i < BALL_COUNT; ++i) {
-        for (int p = 0; p < PLAYER_COUNT; ++p) {
-            double d = dist_sq(ball_pos[i].x, ball_pos[i].y, player_pos[p].x, player_pos[p].y);
-            if (d < best[p]) {
-                if (!held[p].drop)
-                    carried_ball[p] = i;
-                best[p] = d;
-            }
+        double d = dist_sq(balls[i].x, balls[i].y, at.x, at.y);
+        if (d < best) {
+            best = d;
+            found = i;
         }
     }
+    return found;
+}
+
+// Each player takes the nearest ball within reach unless it holds its drop control.
+static void pick_up_balls(const PlayerControls held[PLAYER_COUNT]) {
+    for (int p = 0; p < PLAYER_COUNT; ++p)
+        carried_ball[p] = held[p].drop ? NO_BALL : ball_within_reach(ball_pos, player_pos[p]);
 }
 
 static void mark_own_goals() {

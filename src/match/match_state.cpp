@@ -31,12 +31,6 @@ constexpr int BALL_X_SPAN = 290;
 constexpr int BALL_Y_SPAN = 210;
 constexpr int BALL_MIN = 10;
 
-double dist_sq(float x1, float y1, float x2, float y2) {
-    double dx = static_cast<double>(x2) - x1;
-    double dy = static_cast<double>(y2) - y1;
-    return dx * dx + dy * dy;
-}
-
 void count_goal_balls() {
     score[0] = 0;
     score[1] = 0;

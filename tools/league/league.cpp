@@ -75,15 +75,7 @@ PlayerControls greedy_controls(int p) {
     Vec2 next = pos;
     next.x += PLAYER_STEP * (c.right - c.left);
     next.y += PLAYER_STEP * (c.down - c.up);
-    double best = PICKUP_REACH_SQ;
-    int under = NO_BALL;
-    for (int i = 0; i < BALL_COUNT; ++i) {
-        double d = dist_sq(next.x, next.y, ball_pos[i].x, ball_pos[i].y);
-        if (d < best) {
-            best = d;
-            under = i;
-        }
-    }
+    int under = ball_within_reach(ball_pos, next);
     c.drop = under != NO_BALL && in_own_goal_area(p, under);
     return c;
 }
