@@ -22,21 +22,15 @@ bool any_pad(bool (*held)(int pad)) {
 
 PlayerControls person_controls(int p) {
     const int *keys = bindings.key[p];
-    PlayerControls c;
-    c.up = key_down(keys[ACTION_UP]);
-    c.down = key_down(keys[ACTION_DOWN]);
-    c.left = key_down(keys[ACTION_LEFT]);
-    c.right = key_down(keys[ACTION_RIGHT]);
-    c.blast = key_down(keys[ACTION_BLAST]);
-    c.drop = key_down(keys[ACTION_DROP]);
     const int pad = bindings.pad[p];
     const PadDirections d = pad_directions(pad);
-    c.up = c.up || d.up;
-    c.down = c.down || d.down;
-    c.left = c.left || d.left;
-    c.right = c.right || d.right;
-    c.blast = c.blast || pad_button_held(pad, bindings.pad_blast[p]);
-    c.drop = c.drop || pad_button_held(pad, bindings.pad_drop[p]);
+    PlayerControls c;
+    c.up = key_down(keys[ACTION_UP]) || d.up;
+    c.down = key_down(keys[ACTION_DOWN]) || d.down;
+    c.left = key_down(keys[ACTION_LEFT]) || d.left;
+    c.right = key_down(keys[ACTION_RIGHT]) || d.right;
+    c.blast = key_down(keys[ACTION_BLAST]) || pad_button_held(pad, bindings.pad_blast[p]);
+    c.drop = key_down(keys[ACTION_DROP]) || pad_button_held(pad, bindings.pad_drop[p]);
     return c;
 }
 

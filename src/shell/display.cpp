@@ -32,7 +32,9 @@ bool read_desktop(int *w, int *h) {
     return get_desktop_resolution(w, h) == 0;
 }
 
-DisplayBackend backend = {set_library_mode, read_desktop, switch_keys_physically_down};
+const DisplayBackend LIBRARY_BACKEND = {set_library_mode, read_desktop,
+                                         switch_keys_physically_down};
+DisplayBackend backend = LIBRARY_BACKEND;
 
 DisplayMode shown = {DisplayKind::Window, DISPLAY_W, DISPLAY_H};
 // The window that F11 leaves full screen for: the --window size, or the --scale one.
@@ -164,7 +166,7 @@ void present_frame() {
 }
 
 DisplayBackend library_display_backend() {
-    return {set_library_mode, read_desktop, switch_keys_physically_down};
+    return LIBRARY_BACKEND;
 }
 
 void set_display_backend(const DisplayBackend &b) {

@@ -19,7 +19,7 @@ constexpr int USUAL_BACK = 8;
 constexpr int USUAL_START = 9;
 
 bool present(int pad) {
-    return pad >= 0 && pad < num_joysticks && pad < MAX_JOYSTICKS;
+    return pad >= 0 && pad < pad_count();
 }
 
 int axis_count(const JOYSTICK_INFO &j) {
@@ -93,7 +93,7 @@ void install_pads() {
     // With no pad the autodetection settles on Allegro's "none" driver: no pads, no message.
     if (install_joystick(JOY_TYPE_AUTODETECT) != 0)
         return;
-    for (int i = 0; i < num_joysticks && i < MAX_JOYSTICKS; ++i) {
+    for (int i = 0; i < pad_count(); ++i) {
         PadLayout layout;
         if (!learn_layout(i, layout))
             layout = usual_pad_layout(axis_count(joy[i]), joy[i].num_buttons);
