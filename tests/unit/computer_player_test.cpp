@@ -66,13 +66,16 @@ const LevelCase LEVELS[] = {
 
 // The computer decides at each tick from the frame of `reaction` ticks before: it holds nothing
 // until a frame of the match is that old, and a ball that jumps to its other side turns it round
-// only `reaction` ticks later. A new match starts its memory afresh.
+// only `reaction` ticks later. A new match, which the computer knows only by its clock, starts
+// its memory afresh.
 TEST_F(ComputerTest, ActsOnWhatItSawItsReactionTimeAgoAndNoSooner) {
     for (const LevelCase &c : LEVELS) {
         SCOPED_TRACE(computer_level_name(c.level));
+        SetUp();
+        computer_plays(1, c.level);
         for (int match = 0; match < 2; ++match) {
-            SetUp();
-            computer_plays(1, c.level);
+            if (match > 0)
+                lay_out_match();
             place_player(1, 60.5f, 120.5f);
             place_ball(0, 300, 120);
 
@@ -96,47 +99,40 @@ struct Situation {
     std::vector<const char *> held;
 };
 
-void set_player(int p, float x, float y) {
-    player_pos[p] = {x, y};
-}
-void set_ball(int i, float x, float y) {
-    ball_pos[i] = {x, y};
-}
-
 // Goals are at (60.5, 60.5) for player 1 and (260.5, 180.5) for player 2.
 const Situation SITUATIONS[] = {
     {"a ball just out of reach to its right: walks onto it",
      1,
      ComputerLevel::Normal,
      [] {
-         set_player(1, 160.5f, 120.5f);
-         set_ball(0, 164, 120);
+         place_player(1, 160.5f, 120.5f);
+         place_ball(0, 164, 120);
      },
      {"...#.."}},
     {"the same as player 1",
      0,
      ComputerLevel::Hard,
      [] {
-         set_player(0, 160.5f, 120.5f);
-         set_ball(0, 164, 120);
+         place_player(0, 160.5f, 120.5f);
+         place_ball(0, 164, 120);
      },
      {"...#.."}},
     {"carrying a ball inside its goal, another to fetch: lets go, then leaves it lying",
      1,
      ComputerLevel::Normal,
      [] {
-         set_player(1, 240.5f, 170.5f);
-         set_ball(0, 240.5f, 170.5f);
-         set_ball(1, 160, 120);
+         place_player(1, 240.5f, 170.5f);
+         place_ball(0, 240.5f, 170.5f);
+         place_ball(1, 160, 120);
      },
      {".....#", "#.#..#", "#.#..."}},
     {"carrying a ball just outside its goal: carries it in",
      1,
      ComputerLevel::Hard,
      [] {
-         set_player(1, 200.5f, 180.5f);
-         set_ball(0, 200.5f, 180.5f);
-         set_ball(1, 160, 120);
+         place_player(1, 200.5f, 180.5f);
+         place_ball(0, 200.5f, 180.5f);
+         place_ball(1, 160, 120);
      },
      {"??.#.."}},
     {"carrying a ball in its goal, time short, the rival in that goal with blasts: keeps it",
@@ -144,10 +140,10 @@ const Situation SITUATIONS[] = {
      ComputerLevel::Normal,
      [] {
          ticks_left = 150;
-         set_player(1, 240.5f, 170.5f);
-         set_player(0, 250.5f, 170.5f);
-         set_ball(0, 240.5f, 170.5f);
-         set_ball(1, 160, 120);
+         place_player(1, 240.5f, 170.5f);
+         place_player(0, 250.5f, 170.5f);
+         place_ball(0, 240.5f, 170.5f);
+         place_ball(1, 160, 120);
      },
      {"......"}},
     {"the same with the rival's blasts spent: lets go",
@@ -156,10 +152,10 @@ const Situation SITUATIONS[] = {
      [] {
          ticks_left = 150;
          blasts_left[0] = 0;
-         set_player(1, 240.5f, 170.5f);
-         set_player(0, 250.5f, 170.5f);
-         set_ball(0, 240.5f, 170.5f);
-         set_ball(1, 160, 120);
+         place_player(1, 240.5f, 170.5f);
+         place_player(0, 250.5f, 170.5f);
+         place_ball(0, 240.5f, 170.5f);
+         place_ball(1, 160, 120);
      },
      {".....#"}},
 };

@@ -15,25 +15,34 @@ inline Vec2 parked_spot(int i) {
     return {-1000.0f - 40.0f * i, -1000.0f};
 }
 
+inline void place_goal(int p, float x, float y) {
+    goal_pos[p] = {x, y};
+    player_pos[p] = goal_pos[p];
+}
+inline void place_player(int p, float x, float y) {
+    player_pos[p] = {x, y};
+}
+inline void place_ball(int i, float x, float y) {
+    ball_pos[i] = {x, y};
+}
+
+// A match opened afresh: goals in opposite corners, each player on its own goal centre, as a
+// deal leaves them, and every ball parked.
+inline void lay_out_match() {
+    match_enter();
+    place_goal(0, 60.5f, 60.5f);
+    place_goal(1, 260.5f, 180.5f);
+    for (int i = 0; i < BALL_COUNT; ++i)
+        ball_pos[i] = parked_spot(i);
+    refresh_hud();
+}
+
 class MatchTest : public GameTest {
   protected:
     void SetUp() override {
         GameTest::SetUp();
-        match_enter();
-        // Goals in opposite corners, each player on its own goal centre, as a deal leaves them.
-        place_goal(0, 60.5f, 60.5f);
-        place_goal(1, 260.5f, 180.5f);
-        for (int i = 0; i < BALL_COUNT; ++i)
-            ball_pos[i] = parked_spot(i);
-        refresh_hud();
+        lay_out_match();
     }
-
-    static void place_goal(int p, float x, float y) {
-        goal_pos[p] = {x, y};
-        player_pos[p] = goal_pos[p];
-    }
-    static void place_player(int p, float x, float y) { player_pos[p] = {x, y}; }
-    static void place_ball(int i, float x, float y) { ball_pos[i] = {x, y}; }
 
     static void tick(int n = 1) { run_ticks(match_update, n); }
 

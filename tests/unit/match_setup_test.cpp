@@ -6,7 +6,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -62,13 +61,13 @@ using MatchSetupTest = GameTest;
 
 TEST_F(MatchSetupTest, FirstDealTakesExactly44Draws) {
     restart_generator();
-    std::vector<int> draws(45);
-    for (int &d : draws)
-        d = std::rand();
+    for (int i = 0; i < 44; ++i)
+        std::rand();
+    const int after_44 = std::rand();
     restart_generator();
     match_enter();
     expect_dealt(written_deal(1));
-    EXPECT_EQ(std::rand(), draws[44]) << "a deal draws 44 values, no more and no fewer";
+    EXPECT_EQ(std::rand(), after_44) << "a deal draws 44 values, no more and no fewer";
 }
 
 TEST_F(MatchSetupTest, EachMatchOfARunDealsTheNextLayout) {

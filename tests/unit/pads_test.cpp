@@ -67,14 +67,6 @@ class PadTest : public MatchTest {
         MatchTest::SetUp();
         plug_pad(0);
     }
-    // A match opened afresh, laid out as the fixture lays it out.
-    static void reopen_match() {
-        match_enter();
-        place_goal(0, 60.5f, 60.5f);
-        place_goal(1, 260.5f, 180.5f);
-        for (int i = 0; i < BALL_COUNT; ++i)
-            ball_pos[i] = parked_spot(i);
-    }
 };
 
 TEST_F(PadTest, StickAndDpadMoveTheirPlayerInEightDirectionsPastTheDeadZone) {
@@ -118,7 +110,7 @@ TEST_F(PadTest, KeysAndThePadMoveOnePlayerTogether) {
 // when the match opens; letting go for as long as the button is held.
 TEST_F(PadTest, TheFirstButtonBlastsOncePerPressAndTheSecondLetsGoWhileHeld) {
     hold(0, BUTTON_A);
-    reopen_match();
+    lay_out_match();
     tick(5);
     EXPECT_EQ(blasts_left[0], 3) << "held since the match opened";
     hold(0, BUTTON_A, false);
@@ -170,7 +162,7 @@ TEST_F(PadTest, EachPadPlaysThePlayerItsBindingsGiveIt) {
             b.pad_blast[p] = c.pad_blast[p];
         }
         set_bindings(b);
-        reopen_match();
+        lay_out_match();
         lean(0, STICK_X, 127);
         lean(1, STICK_Y, 127);
         tick();
@@ -208,7 +200,7 @@ TEST_F(PadTest, StartOrBackOnAPlayersPadLeavesTheMatchAsEscapeDoes) {
         b.pad_leave[0] = c.pad_leave;
         set_bindings(b);
         quit_requested = false;
-        reopen_match();
+        lay_out_match();
         hold(c.pad, c.button);
         tick();
         EXPECT_EQ(quit_requested, c.leaves) << c.what;
