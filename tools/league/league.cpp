@@ -72,10 +72,7 @@ PlayerControls greedy_controls(int p) {
     if (nearest != NO_BALL)
         walk_toward(c, pos, ball_pos[nearest]);
     // Leaving the centre, it keeps its hands off the balls it has just let go there.
-    Vec2 next = pos;
-    next.x += PLAYER_STEP * (c.right - c.left);
-    next.y += PLAYER_STEP * (c.down - c.up);
-    int under = ball_within_reach(ball_pos, next);
+    int under = ball_within_reach(ball_pos, stepped_position(pos, c));
     c.drop = under != NO_BALL && in_own_goal_area(p, under);
     return c;
 }
