@@ -15,12 +15,6 @@
 #include <cstdlib>
 #include <vector>
 
-static double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 int main(int argc, char **argv) {
     const int switches = argc > 1 ? std::atoi(argv[1]) : 10;
     init_program();

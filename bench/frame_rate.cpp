@@ -9,6 +9,7 @@
 // process held the processor; the second leaves them out, which is why the ratio is taken
 // from it, the other printed beside it.
 #include "live_match.h"
+#include "probe.h"
 
 #include "audio/audio.h"
 #include "shell/display.h"
@@ -24,12 +25,6 @@ struct Window {
     double passes_per_second;
     double median_pace; // passes per second at the median pass's duration
 };
-
-template <typename T> static T median(std::vector<T> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
 
 static Window summarise(const std::vector<Clock::time_point> &starts, long passes) {
     std::vector<double> durations;

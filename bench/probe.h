@@ -2,11 +2,13 @@
 // bare baseline can use them while linking Allegro alone.
 #pragma once
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sys/resource.h>
+#include <vector>
 
 // Nanoseconds on the steady clock, comparable between processes of one machine.
 inline long long steady_ns() {
@@ -33,4 +35,11 @@ inline long peak_resident_kb() {
 inline long cpu_microseconds(const struct rusage &usage) {
     return (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000L + usage.ru_utime.tv_usec +
            usage.ru_stime.tv_usec;
+}
+
+// The middle value, or the mean of the two middle ones; the figures every probe reports.
+template <typename T> T median(std::vector<T> v) {
+    std::sort(v.begin(), v.end());
+    const size_t n = v.size();
+    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
 }

@@ -38,8 +38,7 @@ int main() {
     const long long first_frame = steady_ns();
     rusage usage;
     getrusage(RUSAGE_SELF, &usage);
-    const long cpu_us = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000000L +
-                        usage.ru_utime.tv_usec + usage.ru_stime.tv_usec;
+    const long cpu_us = cpu_microseconds(usage);
 
     const long long until = first_frame + 300'000'000LL;
     while (steady_ns() < until)

@@ -68,12 +68,6 @@ static bool run_probe(const char *path, const char *log, Sample &out) {
     return true;
 }
 
-template <typename T> static T median(std::vector<T> v) {
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-}
-
 int main(int argc, char **argv) {
     if (argc < 4) {
         std::fprintf(stderr, "usage: %s GAME_PROBE BARE_PROBE LOG [ROUNDS]\n", argv[0]);
