@@ -180,11 +180,6 @@ e2e_find_window() {
     E2E_WINDOW=$id
 }
 
-# Sends the game's window WM_DELETE_WINDOW, as a window manager's close button does.
-e2e_close_window() {
-    /usr/bin/python3 "$E2E_LIB_DIR/wm_close.py" "$E2E_WINDOW" || e2e_fail "could not send the close request"
-}
-
 # Prints whether the private Xvfb still runs and answers, for failure messages.
 e2e_xvfb_state() {
     if [ -z "$E2E_XVFB_PID" ]; then
