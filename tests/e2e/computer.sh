@@ -8,10 +8,6 @@ set -u
 source "$(dirname "$0")/lib.sh"
 game=${1:?usage: computer.sh GAME_BINARY}
 
-GREEN="0 255 0"
-BLUE="0 0 255"
-WHITE="255 255 255"
-
 e2e_init
 e2e_start_xvfb
 e2e_start_game "$game" "" --computer=hard --mute
@@ -26,7 +22,7 @@ e2e_wait_for 5 e2e_on_match || e2e_fail "Start did not open a match"
 
 # "cpu: N (3/3)" at (5, 25) is twelve glyphs, one more than "p2: N (3/3)" would be, while N has
 # one digit, as it has in the first seconds.
-read -r x0 _ x1 _ <<<"$(e2e_colour_extent "$BLUE" 0 25 110 32)"
+read -r x0 _ x1 _ <<<"$(e2e_colour_extent "$E2E_BLUE" 0 25 110 32)"
 [ -n "${x0:-}" ] && [ "$x0" -ge 5 ] && [ "$x0" -le 6 ] && [ "$x1" -ge $((5 + 11 * 8)) ] &&
     [ "$x1" -le $((5 + 12 * 8 - 1)) ] ||
     e2e_fail "the scoreboard's blue line spans x ${x0:-none}..${x1:-none}, not that of 'cpu: N (3/3)'"
@@ -38,11 +34,11 @@ e2e_log "final scores $(e2e_elapsed "$started" "$E2E_WAIT_HIT") s after Start"
 text="the computer wins"
 left=$((150 - ${#text} * 4))
 right=$((left + ${#text} * 8 - 1))
-read -r x0 _ x1 _ <<<"$(e2e_colour_extent "$BLUE" 0 70 319 77)"
+read -r x0 _ x1 _ <<<"$(e2e_colour_extent "$E2E_BLUE" 0 70 319 77)"
 [ -n "${x0:-}" ] && [ "$x0" -ge "$left" ] && [ "$x0" -le $((left + 2)) ] &&
     [ "$x1" -le "$right" ] && [ "$x1" -ge $((right - 3)) ] &&
-    [ "$(e2e_count_colour "$GREEN" 0 70 319 77)" -eq 0 ] &&
-    [ "$(e2e_count_colour "$WHITE" 0 70 319 77)" -eq 0 ] ||
+    [ "$(e2e_count_colour "$E2E_GREEN" 0 70 319 77)" -eq 0 ] &&
+    [ "$(e2e_count_colour "$E2E_WHITE" 0 70 319 77)" -eq 0 ] ||
     e2e_fail "no '$text' in blue over x $left..$right at y 70: blue over x ${x0:-none}..${x1:-none}"
 
 # Leaving the final scores is match.sh's to test; the clean-up ends the game.

@@ -471,6 +471,14 @@ e2e_count_ring() {
         END { print n + 0 }' -v c="$1" -v cx="$2" -v cy="$3" -v r0="$4" -v r1="$5"
 }
 
+# The colours of the players and the text, "R G B": player 1 is green and player 2 blue, each in
+# a lighter shade while it stands in its own goal; the verdict of a draw is white.
+E2E_GREEN="0 255 0"
+E2E_BLUE="0 0 255"
+E2E_WHITE="255 255 255"
+E2E_LIGHT_GREEN="100 255 100"
+E2E_LIGHT_BLUE="100 100 255"
+
 # Prints "X Y" (top left) of each 13x13 square outline of colour "R G B" in the last grab: a player.
 e2e_find_squares() {
     e2e_scan_rows 0 239 '
@@ -485,6 +493,17 @@ e2e_find_squares() {
                 if (ok) print x, y
             }
         }' -v c="$1"
+}
+
+# Prints "X Y" of each square of player P (1 or 2) in the last grab, in its own goal or out of it.
+e2e_player_squares() {
+    if [ "$1" = 1 ]; then
+        e2e_find_squares "$E2E_LIGHT_GREEN"
+        e2e_find_squares "$E2E_GREEN"
+    else
+        e2e_find_squares "$E2E_LIGHT_BLUE"
+        e2e_find_squares "$E2E_BLUE"
+    fi
 }
 
 # Grabs the display every $E2E_POLL s (default 0.1) until COMMAND (run after each grab) succeeds;
