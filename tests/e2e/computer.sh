@@ -30,15 +30,7 @@ read -r x0 _ x1 _ <<<"$(e2e_colour_extent "$E2E_BLUE" 0 25 110 32)"
 E2E_POLL=1 e2e_wait_for 45 e2e_on_final_scores || e2e_fail "no final scores 45 s after Start"
 e2e_log "final scores $(e2e_elapsed "$started" "$E2E_WAIT_HIT") s after Start"
 
-# "the computer wins" at y 70, centred on x 150, in blue, and nothing else on that row.
-text="the computer wins"
-left=$((150 - ${#text} * 4))
-right=$((left + ${#text} * 8 - 1))
-read -r x0 _ x1 _ <<<"$(e2e_colour_extent "$E2E_BLUE" 0 70 319 77)"
-[ -n "${x0:-}" ] && [ "$x0" -ge "$left" ] && [ "$x0" -le $((left + 2)) ] &&
-    [ "$x1" -le "$right" ] && [ "$x1" -ge $((right - 3)) ] &&
-    [ "$(e2e_count_colour "$E2E_GREEN" 0 70 319 77)" -eq 0 ] &&
-    [ "$(e2e_count_colour "$E2E_WHITE" 0 70 319 77)" -eq 0 ] ||
-    e2e_fail "no '$text' in blue over x $left..$right at y 70: blue over x ${x0:-none}..${x1:-none}"
+# The computer's win, in its blue.
+e2e_expect_verdict "the computer wins" "$E2E_BLUE"
 
 # Leaving the final scores is match.sh's to test; the clean-up ends the game.

@@ -600,3 +600,23 @@ e2e_on_final_scores() {
         [ "$(e2e_count_colour "0 255 0" 0 40 319 47)" -gt 40 ] &&
         [ "$(e2e_count_colour "0 0 255" 0 55 319 62)" -gt 40 ]
 }
+
+# Fails unless the last grab, of the final scores, shows the verdict TEXT in COLOUR (green, blue or
+# white) centred on x 150 at y 70, and neither of the other two colours on that row. CAUSE, if given,
+# says what called for that verdict ("scores 3:1").
+# shellcheck disable=SC2015 # "A && B || e2e_fail": the failure is meant to follow either check
+e2e_expect_verdict() {
+    local text=$1 colour=$2 cause=${3:-} left right x0 x1 other others=()
+    for other in "$E2E_GREEN" "$E2E_BLUE" "$E2E_WHITE"; do
+        [ "$other" = "$colour" ] || others+=("$other")
+    done
+    left=$((150 - ${#text} * 4))
+    right=$((left + ${#text} * 8 - 1))
+    read -r x0 _ x1 _ <<<"$(e2e_colour_extent "$colour" 0 70 319 77)"
+    [ -n "${x0:-}" ] && [ "$x0" -ge "$left" ] && [ "$x0" -le $((left + 2)) ] &&
+        [ "$x1" -le "$right" ] && [ "$x1" -ge $((right - 3)) ] &&
+        [ "$(e2e_count_colour "${others[0]}" 0 70 319 77)" -eq 0 ] &&
+        [ "$(e2e_count_colour "${others[1]}" 0 70 319 77)" -eq 0 ] ||
+        e2e_fail "no '$text'${cause:+ for $cause} in ($colour) over x $left..$right at y 70:" \
+            "that colour over x ${x0:-none}..${x1:-none}"
+}

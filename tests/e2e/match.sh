@@ -95,22 +95,13 @@ e2e_log "the match lasted between $shortest and $longest s (1350 ticks)"
 awk -v a="$shortest" -v b="$longest" 'BEGIN { exit !(a <= 31 && b >= 29) }' ||
     e2e_fail "the match lasted between $shortest and $longest s, not 30"
 
-# The verdict at y 70, centred on x 150, in the colour of the player it names.
+# The verdict that the layout's scores call for, in the colour of the player it names.
 read -r _ s1 s2 <<<"$(grep '^score' "$E2E_TMP/layout2")"
 case $(awk '$1 == "verdict" { print $2 }' "$E2E_TMP/layout2") in
-p1) text="player 1 wins" colour=$E2E_GREEN others=("$E2E_BLUE" "$E2E_WHITE") ;;
-p2) text="player 2 wins" colour=$E2E_BLUE others=("$E2E_GREEN" "$E2E_WHITE") ;;
-*) text="a joyous draw occurred" colour=$E2E_WHITE others=("$E2E_GREEN" "$E2E_BLUE") ;;
+p1) e2e_expect_verdict "player 1 wins" "$E2E_GREEN" "scores $s1:$s2" ;;
+p2) e2e_expect_verdict "player 2 wins" "$E2E_BLUE" "scores $s1:$s2" ;;
+*) e2e_expect_verdict "a joyous draw occurred" "$E2E_WHITE" "scores $s1:$s2" ;;
 esac
-left=$((150 - ${#text} * 4))
-right=$((left + ${#text} * 8 - 1))
-read -r x0 _ x1 _ <<<"$(e2e_colour_extent "$colour" 0 70 319 77)"
-[ -n "${x0:-}" ] && [ "$x0" -ge "$left" ] && [ "$x0" -le $((left + 2)) ] &&
-    [ "$x1" -le "$right" ] && [ "$x1" -ge $((right - 3)) ] &&
-    [ "$(e2e_count_colour "${others[0]}" 0 70 319 77)" -eq 0 ] &&
-    [ "$(e2e_count_colour "${others[1]}" 0 70 319 77)" -eq 0 ] ||
-    e2e_fail "scores $s1:$s2 call for '$text' over x $left..$right at y 70 in ($colour)," \
-        "found that colour over x ${x0:-none}..${x1:-none}"
 
 e2e_press_until 10 space e2e_on_menu 0 || e2e_fail "Space on the final scores did not return to the menu"
 e2e_quit_from_menu
