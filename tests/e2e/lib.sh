@@ -180,6 +180,11 @@ e2e_find_window() {
     E2E_WINDOW=$id
 }
 
+# Prints "W H" of window ID.
+e2e_window_size() {
+    xwininfo -id "$1" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w, h }'
+}
+
 # Prints whether the private Xvfb still runs and answers, for failure messages.
 e2e_xvfb_state() {
     if [ -z "$E2E_XVFB_PID" ]; then
