@@ -223,6 +223,22 @@ e2e_start_game() {
     E2E_GAME_ARGS=("$1" "$home" "${options[@]}")
 }
 
+# Makes folder HOME a home whose ALSA default device writes everything played to FILE (default
+# /dev/null), raw, through a null device that keeps no real time: the sound system runs, and has
+# to shut down, as with a card.
+e2e_sound_home() {
+    local home=$1 file=${2:-/dev/null}
+    mkdir -p "$home"
+    cat >"$home/.asoundrc" <<EOF
+pcm.!default {
+    type file
+    slave.pcm "null"
+    file "$file"
+    format "raw"
+}
+EOF
+}
+
 # True (and the game started again) when the game just died because the X server, though it
 # answers, refused its connection: seen a few times on a heavily loaded machine, and about the
 # machine rather than the game, whose own refusal without a display no_display.sh pins. Twice

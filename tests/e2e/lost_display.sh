@@ -11,10 +11,8 @@ END_SECONDS=2
 
 e2e_init
 home=$E2E_TMP/home
-mkdir -p "$home"
 # Sound through ALSA into nothing, so that the sound system runs and ALSA finds nothing missing.
-printf 'pcm.!default {\n    type file\n    slave.pcm "null"\n    file "/dev/null"\n    format "raw"\n}\n' \
-    >"$home/.asoundrc"
+e2e_sound_home "$home"
 
 # Starts a server of its own, the game on it with OPTIONS in a match, then ends the server with
 # SIGNAL and checks how the game ends.

@@ -52,9 +52,7 @@ e2e_start_xvfb
 # Sound through ALSA into nothing: the sound system runs, and has to shut down, as with a card.
 # With no card ALSA still complains about its mixer on stderr, which is no concern here.
 home=$E2E_TMP/home
-mkdir -p "$home"
-printf 'pcm.!default {\n    type file\n    slave.pcm "null"\n    file "/dev/null"\n    format "raw"\n}\n' \
-    >"$home/.asoundrc"
+e2e_sound_home "$home"
 
 # Starts the game with OPTIONS (and environment settings NAME=VALUE before them) in a session of
 # its own, with SIGINT at its default action as from a terminal (bash ignores it in a script's

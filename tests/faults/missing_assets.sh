@@ -11,7 +11,7 @@ e2e_start_xvfb
 
 # Neither folder, and a sound device that records what it is given: it must stay silent.
 capture=$E2E_TMP/none.raw
-make_capture_home "$E2E_TMP/home-none" "$capture"
+e2e_sound_home "$E2E_TMP/home-none" "$capture"
 make_workdir "$E2E_TMP/none"
 start_game_in "$E2E_TMP/none" "$E2E_TMP/home-none"
 expect_screen intro 15
