@@ -63,6 +63,5 @@ convert -size 960x720 -depth 8 "rgb:$raw" -sample 320x240 -sample 960x720! "rgb:
 cmp -s "$raw" "$E2E_TMP/blocks.rgb" ||
     e2e_fail "--scale=3: the window is not the field with every pixel tripled" \
         "($(cmp -l "$raw" "$E2E_TMP/blocks.rgb" | wc -l) bytes differ)"
-e2e_press_until 10 space e2e_menu_left_rest || e2e_fail "--scale=3: Space on Start did nothing"
-e2e_wait_for 10 e2e_on_match || e2e_fail "--scale=3: no match after Start"
+e2e_start_match --scale=3
 close_and_expect_exit "match"

@@ -369,6 +369,25 @@ e2e_menu_left_rest() {
     ! e2e_on_menu "${1:-0}"
 }
 
+# From the title menu at rest on START: Space, pressed until the menu leaves its rest, then a
+# match within 10 s; fails otherwise, naming WHEN (if given) in the message. E2E_WAIT_MISS and
+# E2E_WAIT_HIT then bound when the match showed, as e2e_wait_for sets them.
+# shellcheck disable=SC2120 # WHEN is optional
+e2e_start_match() {
+    local when=${1:+ ($1)}
+    e2e_press_until 10 space e2e_menu_left_rest || e2e_fail "Space on Start did nothing$when"
+    e2e_wait_for 10 e2e_on_match || e2e_fail "no match after Start$when"
+}
+
+# From the title menu at rest on START: Down until INSTRUCTIONS is highlighted, Space until the
+# menu leaves its rest, then the instructions page within 10 s; fails otherwise. Space is tapped:
+# still down when the page opens, it would close it at once.
+e2e_open_instructions() {
+    e2e_press_until 10 Down e2e_on_menu 1 || e2e_fail "Down did not move the highlight to INSTRUCTIONS"
+    e2e_tap_until 10 space e2e_menu_left_rest 1 || e2e_fail "Space on INSTRUCTIONS did nothing"
+    e2e_wait_for 10 e2e_on_instructions || e2e_fail "Space on INSTRUCTIONS did not open the page"
+}
+
 # Holds KEY for SECONDS, then releases it.
 e2e_hold() {
     xdotool keydown "$1" sleep "$2" keyup "$1" || e2e_fail "xdotool hold $1"

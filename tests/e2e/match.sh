@@ -39,8 +39,7 @@ e2e_start_game "$game"
 e2e_wait_for 15 e2e_on_intro || e2e_fail "no intro card"
 # A key that the title menu ignores, in case the card ended by itself before the press.
 e2e_press_until 10 x e2e_on_menu 0 || e2e_fail "no title menu after the intro"
-e2e_press_until 10 space e2e_menu_left_rest || e2e_fail "Space on Start did nothing"
-e2e_wait_for 10 e2e_on_match || e2e_fail "Start did not open a match"
+e2e_start_match
 
 check_goal "$E2E_TMP/layout1" 0 "$E2E_GREEN"
 check_goal "$E2E_TMP/layout1" 1 "$E2E_BLUE"
@@ -82,8 +81,7 @@ e2e_on_menu 0 || e2e_fail "Escape from a match showed the final scores"
 # the last grab without the final scores and the first with them: those bounds, not a point
 # that a loaded harness's slow grabs would push late, must admit 30 s.
 pressed=$(e2e_now)
-e2e_press_until 10 space e2e_menu_left_rest || e2e_fail "the second Space on Start did nothing"
-e2e_wait_for 10 e2e_on_match || e2e_fail "the second Start did not open a match"
+e2e_start_match "the second time"
 match_seen=$E2E_WAIT_HIT
 check_goal "$E2E_TMP/layout2" 0 "$E2E_GREEN"
 check_goal "$E2E_TMP/layout2" 1 "$E2E_BLUE"

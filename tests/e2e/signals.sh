@@ -117,14 +117,11 @@ reach_menu() {
 }
 reach_instructions() {
     reach_menu
-    e2e_press_until 10 Down e2e_on_menu 1 || e2e_fail "Down did not move to INSTRUCTIONS"
-    e2e_tap_until 10 space e2e_menu_left_rest 1 || e2e_fail "Space on INSTRUCTIONS did nothing"
-    e2e_wait_for 10 e2e_on_instructions || e2e_fail "no instructions page"
+    e2e_open_instructions
 }
 reach_match() {
     reach_menu
-    e2e_press_until 10 space e2e_menu_left_rest || e2e_fail "Space on START did nothing"
-    e2e_wait_for 10 e2e_on_match || e2e_fail "no match"
+    e2e_start_match
 }
 reach_final_scores() {
     reach_match

@@ -33,8 +33,7 @@ start_game_in() {
 
 # From the title menu, with the cursor on Start: Start, then back out of the match with Escape.
 menu_match_and_back() {
-    e2e_press_until 10 space e2e_menu_left_rest || e2e_fail "Space on Start did nothing"
-    expect_screen match 10
+    e2e_start_match
     e2e_press_until 10 Escape e2e_on_menu 0 || e2e_fail "Escape did not leave the match"
 }
 
