@@ -14,11 +14,9 @@ e2e_start_game "$game" "" --computer=hard --mute
 
 e2e_wait_for 15 e2e_on_intro || e2e_fail "no intro card"
 # A key that the title menu ignores, in case the card ended by itself before the press.
-e2e_key x
-e2e_wait_for 5 e2e_on_menu 0 || e2e_fail "no title menu after the intro"
+e2e_press_until 10 x e2e_on_menu 0 || e2e_fail "no title menu after the intro"
 started=$(e2e_now)
-e2e_key space
-e2e_wait_for 5 e2e_on_match || e2e_fail "Start did not open a match"
+e2e_start_match
 
 # "cpu: N (3/3)" at (5, 25) is twelve glyphs, one more than "p2: N (3/3)" would be, while N has
 # one digit, as it has in the first seconds.
