@@ -29,16 +29,9 @@ E2E_PICTURE=1280x960+320+60
     2>>"$E2E_TMP/probes.log" || e2e_fail "the frame-rate probe failed: $(tail -5 "$E2E_TMP/probes.log")"
 grep -v '^frame_rate_ratio ' "$E2E_TMP/frame.out"
 
-e2e_start_game "$game" "" --low-cpu
-e2e_wait_for 20 e2e_on_menu || e2e_fail "no title menu full screen with --low-cpu"
-menu=$(cpu_percent_over "$seconds")
-e2e_press_until 10 space e2e_menu_left_rest || e2e_fail "Space on Start did nothing"
-e2e_wait_for 10 e2e_on_match || e2e_fail "no match full screen with --low-cpu"
-match=$(cpu_percent_over "$seconds")
-e2e_press_until 10 Escape e2e_on_menu || e2e_fail "no way back to the menu"
-e2e_quit_from_menu
-low=$(awk -v a="$menu" -v b="$match" 'BEGIN { printf "%.1f\n", (a + b) / 2 }')
-echo "--low-cpu full screen at 1920x1080: $menu % on the title menu, $match % in a match"
+cpu_percent_with "$game" "$seconds" --low-cpu
+low=$BOTH
+echo "--low-cpu full screen at 1920x1080: $MENU % on the title menu, $MATCH % in a match"
 bare=$("$build/bench/pellmarsh_bench_paced_copy" "$seconds" 2>>"$E2E_TMP/probes.log") ||
     e2e_fail "the paced-copy probe failed: $(tail -5 "$E2E_TMP/probes.log")"
 grep -v '^bare_paced_percent ' <<<"$bare"

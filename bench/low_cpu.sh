@@ -20,23 +20,9 @@ e2e_start_xvfb
 # Measured at the priority a player runs it at.
 export E2E_NICE=0
 
-# Sets MENU, MATCH and BOTH (their mean) to the percentages of the game started with OPTIONS.
-percent_with() {
-    e2e_start_game "$game" "" "$@"
-    e2e_wait_for 20 e2e_on_menu || e2e_fail "no title menu with '$*'"
-    MENU=$(cpu_percent_over "$seconds")
-    e2e_key space
-    e2e_wait_for 10 e2e_on_match || e2e_fail "no match with '$*'"
-    MATCH=$(cpu_percent_over "$seconds")
-    e2e_key Escape
-    e2e_wait_for 10 e2e_on_menu || e2e_fail "no way back to the menu with '$*'"
-    e2e_quit_from_menu
-    BOTH=$(awk -v a="$MENU" -v b="$MATCH" 'BEGIN { printf "%.1f\n", (a + b) / 2 }')
-}
-
-percent_with --low-cpu
+cpu_percent_with "$game" "$seconds" --low-cpu
 low_menu=$MENU low_match=$MATCH low=$BOTH
-percent_with
+cpu_percent_with "$game" "$seconds"
 busy_menu=$MENU busy_match=$MATCH busy=$BOTH
 echo "title menu: $low_menu % with --low-cpu, $busy_menu % without"
 echo "match:      $low_match % with --low-cpu, $busy_match % without"

@@ -11,10 +11,6 @@ source "$(dirname "$0")/lib.sh"
 game=${1:?usage: controls.sh GAME_BINARY FAKE_PAD_LIBRARY}
 fake_pad=${2:?usage: controls.sh GAME_BINARY FAKE_PAD_LIBRARY}
 
-GREEN="0 255 0"
-BLUE="0 0 255"
-LIGHT_GREEN="100 255 100"
-LIGHT_BLUE="100 100 255"
 # The pad the library describes, as xpad numbers an Xbox 360 pad.
 STICK_X=0
 STICK_Y=1
@@ -65,13 +61,8 @@ pad_lean() {
     pad_axis "$1" 0
 }
 
-# Player squares of either of two colours (in its own goal or out of it), one "X Y" per line.
-squares() {
-    e2e_find_squares "$1"
-    e2e_find_squares "$2"
-}
-p1() { squares "$LIGHT_GREEN" "$GREEN"; }
-p2() { squares "$LIGHT_BLUE" "$BLUE"; }
+p1() { e2e_player_squares 1; }
+p2() { e2e_player_squares 2; }
 
 # True when player 1's square lies further DIRECTION (right, left or down) than X Y. Only that
 # axis is compared: a release can reach the game a tick after the grab that gave X Y.
@@ -96,7 +87,7 @@ blast_count_is_three() {
               cell = int((x - 5) / 8); glyph[cell] = glyph[cell] " " y ":" (x - 5) % 8
               if (cell > last) last = cell } }
         END { if (last < 8) print "unreadable"; else print (glyph[last - 3] == glyph[last - 1]) }' \
-        -v c="$GREEN"
+        -v c="$E2E_GREEN"
 }
 blasts_spent() { [ "$(blast_count_is_three)" = 0 ]; }
 

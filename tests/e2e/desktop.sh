@@ -11,11 +11,6 @@ game=${1:?usage: desktop.sh GAME_BINARY ICON_XPM}
 icon=${2:?usage: desktop.sh GAME_BINARY ICON_XPM}
 CLOSE_SECONDS=1
 
-# Prints "W H" of window ID.
-window_size() {
-    xwininfo -id "$1" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w, h }'
-}
-
 # Starts the game with OPTIONS (muted: sound has no part here) and waits for its title menu. At
 # the priority a player gives it, since its end is timed: niced beside a busy suite, the 5 to 15 ms
 # of processor time that its shutdown needs were measured to spread over more than a second.
@@ -45,8 +40,8 @@ e2e_start_wm
 
 # A window of the game's own, managed, of the full-screen size; closed from the title menu.
 start_windowed --window
-[ "$(window_size "$E2E_WINDOW")" = "640 480" ] ||
-    e2e_fail "--window: window of $(window_size "$E2E_WINDOW"), expected 640 480"
+[ "$(e2e_window_size "$E2E_WINDOW")" = "640 480" ] ||
+    e2e_fail "--window: window of $(e2e_window_size "$E2E_WINDOW"), expected 640 480"
 props=$(xprop -id "$E2E_WINDOW" WM_NAME WM_CLASS)
 grep -qx 'WM_NAME(STRING) = "Pellmarsh"' <<<"$props" || e2e_fail "--window: $props"
 grep -qx 'WM_CLASS(STRING) = "pellmarsh", "Pellmarsh"' <<<"$props" || e2e_fail "--window: $props"
@@ -59,8 +54,8 @@ close_and_expect_exit "title menu"
 
 # Three times the field, each of its pixels a 3x3 block; closed from a match.
 start_windowed --scale=3
-[ "$(window_size "$E2E_WINDOW")" = "960 720" ] ||
-    e2e_fail "--scale=3: window of $(window_size "$E2E_WINDOW"), expected 960 720"
+[ "$(e2e_window_size "$E2E_WINDOW")" = "960 720" ] ||
+    e2e_fail "--scale=3: window of $(e2e_window_size "$E2E_WINDOW"), expected 960 720"
 # The menu at rest draws the same frame every pass, so one grab is one whole frame.
 raw=$E2E_TMP/scale3.rgb
 import -window "$E2E_WINDOW" -depth 8 "rgb:$raw" || e2e_fail "could not grab the window"
@@ -68,6 +63,5 @@ convert -size 960x720 -depth 8 "rgb:$raw" -sample 320x240 -sample 960x720! "rgb:
 cmp -s "$raw" "$E2E_TMP/blocks.rgb" ||
     e2e_fail "--scale=3: the window is not the field with every pixel tripled" \
         "($(cmp -l "$raw" "$E2E_TMP/blocks.rgb" | wc -l) bytes differ)"
-e2e_press_until 10 space e2e_menu_left_rest || e2e_fail "--scale=3: Space on Start did nothing"
-e2e_wait_for 10 e2e_on_match || e2e_fail "--scale=3: no match after Start"
+e2e_start_match --scale=3
 close_and_expect_exit "match"

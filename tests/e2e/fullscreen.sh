@@ -90,11 +90,6 @@ without_clock() {
         -depth 8 rgb:-
 }
 
-# Prints "W H" of window ID.
-window_size() {
-    xwininfo -id "$1" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w, h }'
-}
-
 # True when the game's window has the window manager's full-screen state.
 full_screen_state() {
     xprop -id "$E2E_WINDOW" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN
@@ -102,7 +97,7 @@ full_screen_state() {
 
 # True when the game's window is a 640x480 window that openbox manages, not full screen.
 managed_window() {
-    [ "$(window_size "$E2E_WINDOW")" = "640 480" ] && ! full_screen_state &&
+    [ "$(e2e_window_size "$E2E_WINDOW")" = "640 480" ] && ! full_screen_state &&
         xprop -root _NET_CLIENT_LIST | grep -Eq "[#,] $(printf '0x%x' "$E2E_WINDOW")(,|$)"
 }
 
@@ -130,7 +125,7 @@ switch_and_read() {
     deadline=$(e2e_deadline 10)
     until "$check"; do
         [ "$(e2e_clock)" -ge "$deadline" ] && e2e_fail "F11 in a match gave no $what" \
-            "($(window_size "$E2E_WINDOW"), $(xprop -id "$E2E_WINDOW" _NET_WM_STATE))"
+            "($(e2e_window_size "$E2E_WINDOW"), $(xprop -id "$E2E_WINDOW" _NET_WM_STATE))"
         sleep 0.05
     done
     if [ "$picture" = window ]; then

@@ -180,9 +180,9 @@ e2e_find_window() {
     E2E_WINDOW=$id
 }
 
-# Sends the game's window WM_DELETE_WINDOW, as a window manager's close button does.
-e2e_close_window() {
-    /usr/bin/python3 "$E2E_LIB_DIR/wm_close.py" "$E2E_WINDOW" || e2e_fail "could not send the close request"
+# Prints "W H" of window ID.
+e2e_window_size() {
+    xwininfo -id "$1" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w, h }'
 }
 
 # Prints whether the private Xvfb still runs and answers, for failure messages.
@@ -221,6 +221,22 @@ e2e_start_game() {
         >"$E2E_GAME_STDOUT" 2>"$E2E_GAME_STDERR" &
     E2E_GAME_PID=$!
     E2E_GAME_ARGS=("$1" "$home" "${options[@]}")
+}
+
+# Makes folder HOME a home whose ALSA default device writes everything played to FILE (default
+# /dev/null), raw, through a null device that keeps no real time: the sound system runs, and has
+# to shut down, as with a card.
+e2e_sound_home() {
+    local home=$1 file=${2:-/dev/null}
+    mkdir -p "$home"
+    cat >"$home/.asoundrc" <<EOF
+pcm.!default {
+    type file
+    slave.pcm "null"
+    file "$file"
+    format "raw"
+}
+EOF
 }
 
 # True (and the game started again) when the game just died because the X server, though it
@@ -353,6 +369,25 @@ e2e_menu_left_rest() {
     ! e2e_on_menu "${1:-0}"
 }
 
+# From the title menu at rest on START: Space, pressed until the menu leaves its rest, then a
+# match within 10 s; fails otherwise, naming WHEN (if given) in the message. E2E_WAIT_MISS and
+# E2E_WAIT_HIT then bound when the match showed, as e2e_wait_for sets them.
+# shellcheck disable=SC2120 # WHEN is optional
+e2e_start_match() {
+    local when=${1:+ ($1)}
+    e2e_press_until 10 space e2e_menu_left_rest || e2e_fail "Space on Start did nothing$when"
+    e2e_wait_for 10 e2e_on_match || e2e_fail "no match after Start$when"
+}
+
+# From the title menu at rest on START: Down until INSTRUCTIONS is highlighted, Space until the
+# menu leaves its rest, then the instructions page within 10 s; fails otherwise. Space is tapped:
+# still down when the page opens, it would close it at once.
+e2e_open_instructions() {
+    e2e_press_until 10 Down e2e_on_menu 1 || e2e_fail "Down did not move the highlight to INSTRUCTIONS"
+    e2e_tap_until 10 space e2e_menu_left_rest 1 || e2e_fail "Space on INSTRUCTIONS did nothing"
+    e2e_wait_for 10 e2e_on_instructions || e2e_fail "Space on INSTRUCTIONS did not open the page"
+}
+
 # Holds KEY for SECONDS, then releases it.
 e2e_hold() {
     xdotool keydown "$1" sleep "$2" keyup "$1" || e2e_fail "xdotool hold $1"
@@ -476,6 +511,14 @@ e2e_count_ring() {
         END { print n + 0 }' -v c="$1" -v cx="$2" -v cy="$3" -v r0="$4" -v r1="$5"
 }
 
+# The colours of the players and the text, "R G B": player 1 is green and player 2 blue, each in
+# a lighter shade while it stands in its own goal; the verdict of a draw is white.
+E2E_GREEN="0 255 0"
+E2E_BLUE="0 0 255"
+E2E_WHITE="255 255 255"
+E2E_LIGHT_GREEN="100 255 100"
+E2E_LIGHT_BLUE="100 100 255"
+
 # Prints "X Y" (top left) of each 13x13 square outline of colour "R G B" in the last grab: a player.
 e2e_find_squares() {
     e2e_scan_rows 0 239 '
@@ -490,6 +533,17 @@ e2e_find_squares() {
                 if (ok) print x, y
             }
         }' -v c="$1"
+}
+
+# Prints "X Y" of each square of player P (1 or 2) in the last grab, in its own goal or out of it.
+e2e_player_squares() {
+    if [ "$1" = 1 ]; then
+        e2e_find_squares "$E2E_LIGHT_GREEN"
+        e2e_find_squares "$E2E_GREEN"
+    else
+        e2e_find_squares "$E2E_LIGHT_BLUE"
+        e2e_find_squares "$E2E_BLUE"
+    fi
 }
 
 # Grabs the display every $E2E_POLL s (default 0.1) until COMMAND (run after each grab) succeeds;
@@ -585,4 +639,24 @@ e2e_on_final_scores() {
     [ "$(e2e_count_colour "255 255 255" 58 25 241 32)" -gt 60 ] &&
         [ "$(e2e_count_colour "0 255 0" 0 40 319 47)" -gt 40 ] &&
         [ "$(e2e_count_colour "0 0 255" 0 55 319 62)" -gt 40 ]
+}
+
+# Fails unless the last grab, of the final scores, shows the verdict TEXT in COLOUR (green, blue or
+# white) centred on x 150 at y 70, and neither of the other two colours on that row. CAUSE, if given,
+# says what called for that verdict ("scores 3:1").
+# shellcheck disable=SC2015 # "A && B || e2e_fail": the failure is meant to follow either check
+e2e_expect_verdict() {
+    local text=$1 colour=$2 cause=${3:-} left right x0 x1 other others=()
+    for other in "$E2E_GREEN" "$E2E_BLUE" "$E2E_WHITE"; do
+        [ "$other" = "$colour" ] || others+=("$other")
+    done
+    left=$((150 - ${#text} * 4))
+    right=$((left + ${#text} * 8 - 1))
+    read -r x0 _ x1 _ <<<"$(e2e_colour_extent "$colour" 0 70 319 77)"
+    [ -n "${x0:-}" ] && [ "$x0" -ge "$left" ] && [ "$x0" -le $((left + 2)) ] &&
+        [ "$x1" -le "$right" ] && [ "$x1" -ge $((right - 3)) ] &&
+        [ "$(e2e_count_colour "${others[0]}" 0 70 319 77)" -eq 0 ] &&
+        [ "$(e2e_count_colour "${others[1]}" 0 70 319 77)" -eq 0 ] ||
+        e2e_fail "no '$text'${cause:+ for $cause} in ($colour) over x $left..$right at y 70:" \
+            "that colour over x ${x0:-none}..${x1:-none}"
 }

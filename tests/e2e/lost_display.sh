@@ -11,10 +11,8 @@ END_SECONDS=2
 
 e2e_init
 home=$E2E_TMP/home
-mkdir -p "$home"
 # Sound through ALSA into nothing, so that the sound system runs and ALSA finds nothing missing.
-printf 'pcm.!default {\n    type file\n    slave.pcm "null"\n    file "/dev/null"\n    format "raw"\n}\n' \
-    >"$home/.asoundrc"
+e2e_sound_home "$home"
 
 # Starts a server of its own, the game on it with OPTIONS in a match, then ends the server with
 # SIGNAL and checks how the game ends.
@@ -24,8 +22,7 @@ lose_display() {
     e2e_start_xvfb
     E2E_NICE=0 e2e_start_game "$game" "$home" "$@"
     e2e_press_until 15 x e2e_on_menu 0 || e2e_fail "no title menu"
-    e2e_press_until 10 space e2e_menu_left_rest || e2e_fail "Space on START did nothing"
-    e2e_wait_for 10 e2e_on_match || e2e_fail "no match"
+    e2e_start_match
     took=$("$(dirname "$0")/stop_watch.py" "$E2E_GAME_PID" "$END_SECONDS" signal "$sig" "$E2E_XVFB_PID") ||
         e2e_fail "X server ended by SIG$sig ($*): the game is ${took:-not watched}"
     wait "$E2E_XVFB_PID" 2>/dev/null

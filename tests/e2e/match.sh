@@ -8,12 +8,6 @@ set -u
 source "$(dirname "$0")/lib.sh"
 game=${1:?usage: match.sh GAME_BINARY}
 
-GREEN="0 255 0"
-BLUE="0 0 255"
-WHITE="255 255 255"
-LIGHT_GREEN="100 255 100"
-LIGHT_BLUE="100 100 255"
-
 # Prints the truncated centre "X Y" of goal P (0 or 1) in the layout file.
 goal_centre() {
     awk -v p="$2" '$1 == "goal" && $2 == p { printf "%d %d\n", $3, $4 }' "$1"
@@ -36,12 +30,6 @@ check_goal() {
             "$elsewhere elsewhere in its colour"
 }
 
-# Player squares of either of two colours (in its own goal or out of it), one "X Y" per line.
-squares() {
-    e2e_find_squares "$1"
-    e2e_find_squares "$2"
-}
-
 e2e_init
 e2e_start_xvfb
 e2e_deal 1 >"$E2E_TMP/layout1"
@@ -51,20 +39,19 @@ e2e_start_game "$game"
 e2e_wait_for 15 e2e_on_intro || e2e_fail "no intro card"
 # A key that the title menu ignores, in case the card ended by itself before the press.
 e2e_press_until 10 x e2e_on_menu 0 || e2e_fail "no title menu after the intro"
-e2e_press_until 10 space e2e_menu_left_rest || e2e_fail "Space on Start did nothing"
-e2e_wait_for 10 e2e_on_match || e2e_fail "Start did not open a match"
+e2e_start_match
 
-check_goal "$E2E_TMP/layout1" 0 "$GREEN"
-check_goal "$E2E_TMP/layout1" 1 "$BLUE"
+check_goal "$E2E_TMP/layout1" 0 "$E2E_GREEN"
+check_goal "$E2E_TMP/layout1" 1 "$E2E_BLUE"
 # Both players start on their goal centres, in their own goals: a square reaching 6 pixels out.
 read -r gx gy <<<"$(goal_centre "$E2E_TMP/layout1" 0)"
 read -r hx hy <<<"$(goal_centre "$E2E_TMP/layout1" 1)"
 p1_start="$((gx - 6)) $((gy - 6))"
 p2_start="$((hx - 6)) $((hy - 6))"
-[ "$(squares "$LIGHT_GREEN" "$GREEN")" = "$p1_start" ] ||
-    e2e_fail "player 1 is not at its goal centre: squares at '$(squares "$LIGHT_GREEN" "$GREEN")'"
-[ "$(squares "$LIGHT_BLUE" "$BLUE")" = "$p2_start" ] ||
-    e2e_fail "player 2 is not at its goal centre: squares at '$(squares "$LIGHT_BLUE" "$BLUE")'"
+[ "$(e2e_player_squares 1)" = "$p1_start" ] ||
+    e2e_fail "player 1 is not at its goal centre: squares at '$(e2e_player_squares 1)'"
+[ "$(e2e_player_squares 2)" = "$p2_start" ] ||
+    e2e_fail "player 2 is not at its goal centre: squares at '$(e2e_player_squares 2)'"
 
 # Right then Down, each tapped until player 1 has moved that way: 2 pixels a tick on each axis,
 # away from the start, player 2 left in place.
@@ -72,7 +59,7 @@ p2_start="$((hx - 6)) $((hy - 6))"
 # (level with it if right).
 moved() {
     local x y dx dy
-    read -r x y <<<"$(squares "$LIGHT_GREEN" "$GREEN")"
+    read -r x y <<<"$(e2e_player_squares 1)"
     [ -n "$x" ] || return 1
     dx=$((x - ${p1_start% *})) dy=$((y - ${p1_start#* }))
     [ "$dx" -gt 0 ] && [ $((dx % 2)) -eq 0 ] && [ $((dy % 2)) -eq 0 ] || return 1
@@ -80,8 +67,8 @@ moved() {
 }
 e2e_tap_until 10 Right moved right && e2e_tap_until 10 Down moved down ||
     e2e_fail "player 1 did not move right and down from $p1_start:" \
-        "'$(squares "$LIGHT_GREEN" "$GREEN")'"
-[ "$(squares "$LIGHT_BLUE" "$BLUE")" = "$p2_start" ] || e2e_fail "player 2 moved with the arrows"
+        "'$(e2e_player_squares 1)'"
+[ "$(e2e_player_squares 2)" = "$p2_start" ] || e2e_fail "player 2 moved with the arrows"
 
 # Escape abandons the match: straight back to the menu, no final scores on the way. The menu
 # ignores the Escape still held, since it was down when the menu opened.
@@ -94,11 +81,10 @@ e2e_on_menu 0 || e2e_fail "Escape from a match showed the final scores"
 # the last grab without the final scores and the first with them: those bounds, not a point
 # that a loaded harness's slow grabs would push late, must admit 30 s.
 pressed=$(e2e_now)
-e2e_press_until 10 space e2e_menu_left_rest || e2e_fail "the second Space on Start did nothing"
-e2e_wait_for 10 e2e_on_match || e2e_fail "the second Start did not open a match"
+e2e_start_match "the second time"
 match_seen=$E2E_WAIT_HIT
-check_goal "$E2E_TMP/layout2" 0 "$GREEN"
-check_goal "$E2E_TMP/layout2" 1 "$BLUE"
+check_goal "$E2E_TMP/layout2" 0 "$E2E_GREEN"
+check_goal "$E2E_TMP/layout2" 1 "$E2E_BLUE"
 
 E2E_POLL=1 e2e_wait_for 45 e2e_on_final_scores || e2e_fail "no final scores 45 s after Start"
 shortest=$(e2e_elapsed "$match_seen" "$E2E_WAIT_MISS")
@@ -107,22 +93,13 @@ e2e_log "the match lasted between $shortest and $longest s (1350 ticks)"
 awk -v a="$shortest" -v b="$longest" 'BEGIN { exit !(a <= 31 && b >= 29) }' ||
     e2e_fail "the match lasted between $shortest and $longest s, not 30"
 
-# The verdict at y 70, centred on x 150, in the colour of the player it names.
+# The verdict that the layout's scores call for, in the colour of the player it names.
 read -r _ s1 s2 <<<"$(grep '^score' "$E2E_TMP/layout2")"
 case $(awk '$1 == "verdict" { print $2 }' "$E2E_TMP/layout2") in
-p1) text="player 1 wins" colour=$GREEN others=("$BLUE" "$WHITE") ;;
-p2) text="player 2 wins" colour=$BLUE others=("$GREEN" "$WHITE") ;;
-*) text="a joyous draw occurred" colour=$WHITE others=("$GREEN" "$BLUE") ;;
+p1) e2e_expect_verdict "player 1 wins" "$E2E_GREEN" "scores $s1:$s2" ;;
+p2) e2e_expect_verdict "player 2 wins" "$E2E_BLUE" "scores $s1:$s2" ;;
+*) e2e_expect_verdict "a joyous draw occurred" "$E2E_WHITE" "scores $s1:$s2" ;;
 esac
-left=$((150 - ${#text} * 4))
-right=$((left + ${#text} * 8 - 1))
-read -r x0 _ x1 _ <<<"$(e2e_colour_extent "$colour" 0 70 319 77)"
-[ -n "${x0:-}" ] && [ "$x0" -ge "$left" ] && [ "$x0" -le $((left + 2)) ] &&
-    [ "$x1" -le "$right" ] && [ "$x1" -ge $((right - 3)) ] &&
-    [ "$(e2e_count_colour "${others[0]}" 0 70 319 77)" -eq 0 ] &&
-    [ "$(e2e_count_colour "${others[1]}" 0 70 319 77)" -eq 0 ] ||
-    e2e_fail "scores $s1:$s2 call for '$text' over x $left..$right at y 70 in ($colour)," \
-        "found that colour over x ${x0:-none}..${x1:-none}"
 
 e2e_press_until 10 space e2e_on_menu 0 || e2e_fail "Space on the final scores did not return to the menu"
 e2e_quit_from_menu

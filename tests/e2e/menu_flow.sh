@@ -49,10 +49,7 @@ read -r x0 y0 x1 y1 <<<"$(e2e_colour_extent "100 100 100" 0 0 319 239)"
 [ "$(e2e_count_colour "100 100 100" 0 68 319 239)" -eq 0 ] ||
     e2e_fail "more than START is highlighted on the title menu"
 
-e2e_press_until 10 Down e2e_on_menu 1 || e2e_fail "Down did not move the highlight to INSTRUCTIONS"
-# Tapped: Space still down when the page opens would close it at once.
-e2e_tap_until 10 space e2e_menu_left_rest 1 || e2e_fail "Space on Instructions did nothing"
-e2e_wait_for 10 e2e_on_instructions || e2e_fail "Space on Instructions did not open the page"
+e2e_open_instructions
 
 e2e_press_until 10 space e2e_on_menu 0 ||
     e2e_fail "Space on the instructions page did not return to the menu"

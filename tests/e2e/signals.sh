@@ -52,9 +52,7 @@ e2e_start_xvfb
 # Sound through ALSA into nothing: the sound system runs, and has to shut down, as with a card.
 # With no card ALSA still complains about its mixer on stderr, which is no concern here.
 home=$E2E_TMP/home
-mkdir -p "$home"
-printf 'pcm.!default {\n    type file\n    slave.pcm "null"\n    file "/dev/null"\n    format "raw"\n}\n' \
-    >"$home/.asoundrc"
+e2e_sound_home "$home"
 
 # Starts the game with OPTIONS (and environment settings NAME=VALUE before them) in a session of
 # its own, with SIGINT at its default action as from a terminal (bash ignores it in a script's
@@ -119,14 +117,11 @@ reach_menu() {
 }
 reach_instructions() {
     reach_menu
-    e2e_press_until 10 Down e2e_on_menu 1 || e2e_fail "Down did not move to INSTRUCTIONS"
-    e2e_tap_until 10 space e2e_menu_left_rest 1 || e2e_fail "Space on INSTRUCTIONS did nothing"
-    e2e_wait_for 10 e2e_on_instructions || e2e_fail "no instructions page"
+    e2e_open_instructions
 }
 reach_match() {
     reach_menu
-    e2e_press_until 10 space e2e_menu_left_rest || e2e_fail "Space on START did nothing"
-    e2e_wait_for 10 e2e_on_match || e2e_fail "no match"
+    e2e_start_match
 }
 reach_final_scores() {
     reach_match

@@ -33,24 +33,8 @@ start_game_in() {
 
 # From the title menu, with the cursor on Start: Start, then back out of the match with Escape.
 menu_match_and_back() {
-    e2e_press_until 10 space e2e_menu_left_rest || e2e_fail "Space on Start did nothing"
-    expect_screen match 10
+    e2e_start_match
     e2e_press_until 10 Escape e2e_on_menu 0 || e2e_fail "Escape did not leave the match"
-}
-
-# A HOME whose ALSA default device writes everything played to FILE, raw: Allegro's ALSA driver
-# sends unsigned 16-bit stereo at 44100 Hz (silence is 0x8000), through a null device that keeps no real time.
-make_capture_home() {
-    local home=$1 file=$2
-    mkdir -p "$home"
-    cat >"$home/.asoundrc" <<EOF
-pcm.!default {
-    type file
-    slave.pcm "null"
-    file "$file"
-    format "raw"
-}
-EOF
 }
 
 # Size in bytes of FILE, 0 if it does not exist.
@@ -58,7 +42,9 @@ size_of() {
     stat -c %s "$1" 2>/dev/null || echo 0
 }
 
-# Peak distance from silence (0..32768) of the bytes FROM..TO of raw capture FILE.
+# Peak distance from silence (0..32768) of the bytes FROM..TO of raw capture FILE, as
+# e2e_sound_home records it: Allegro's ALSA driver sends unsigned 16-bit stereo at 44100 Hz, and
+# silence is 0x8000.
 capture_peak() {
     local file=$1 from=$2 to=$3
     [ "$to" -gt "$from" ] || {

@@ -11,17 +11,14 @@ e2e_start_xvfb
 
 # Neither folder, and a sound device that records what it is given: it must stay silent.
 capture=$E2E_TMP/none.raw
-make_capture_home "$E2E_TMP/home-none" "$capture"
+e2e_sound_home "$E2E_TMP/home-none" "$capture"
 make_workdir "$E2E_TMP/none"
 start_game_in "$E2E_TMP/none" "$E2E_TMP/home-none"
 expect_screen intro 15
 expect_screen menu 10
-e2e_press_until 10 Down e2e_on_menu 1 || e2e_fail "Down did not move the highlight"
-e2e_tap_until 10 space e2e_menu_left_rest 1 || e2e_fail "Space on Instructions did nothing"
-expect_screen instructions 10
+e2e_open_instructions
 e2e_press_until 10 space e2e_on_menu 0 || e2e_fail "Space did not close the instructions"
-e2e_press_until 10 space e2e_menu_left_rest || e2e_fail "Space on Start did nothing"
-expect_screen match 10
+e2e_start_match
 expect_screen final_scores 40
 e2e_press_until 10 space e2e_on_menu 0 || e2e_fail "Space did not leave the final scores"
 e2e_quit_from_menu

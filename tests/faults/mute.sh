@@ -11,7 +11,7 @@ e2e_start_xvfb
 
 # A recording device: nothing may reach it, not even the silence a started mixer writes.
 capture=$E2E_TMP/muted.raw
-make_capture_home "$E2E_TMP/home-capture" "$capture"
+e2e_sound_home "$E2E_TMP/home-capture" "$capture"
 make_workdir "$E2E_TMP/work" wav xm
 E2E_REPO_ROOT=$E2E_TMP/work e2e_start_game "$GAME" "$E2E_TMP/home-capture" --mute
 expect_screen menu 20

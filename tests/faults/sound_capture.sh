@@ -15,7 +15,7 @@ AUDIBLE=64        # peak distance from silence that counts as sound
 
 # Everything present: the intro is silent, the title menu's track is heard.
 capture=$E2E_TMP/all.raw
-make_capture_home "$E2E_TMP/home-all" "$capture"
+e2e_sound_home "$E2E_TMP/home-all" "$capture"
 make_workdir "$E2E_TMP/all" wav xm
 start_game_in "$E2E_TMP/all" "$E2E_TMP/home-all"
 # Waits for the intro with something already recorded: silence, if all is well.
@@ -35,7 +35,7 @@ e2e_log "all present: intro silent to byte $intro_end; menu music peak $peak"
 
 # No music: the menu is silent until Down plays the cursor's sound.
 capture=$E2E_TMP/nomusic.raw
-make_capture_home "$E2E_TMP/home-nomusic" "$capture"
+e2e_sound_home "$E2E_TMP/home-nomusic" "$capture"
 make_workdir "$E2E_TMP/nomusic" wav
 start_game_in "$E2E_TMP/nomusic" "$E2E_TMP/home-nomusic"
 expect_screen_sized menu 15 "$capture"
