@@ -39,8 +39,8 @@ static void BM_MatchTick(benchmark::State &state) {
         match_update();
         // Keep the clock and the blasts from running out, so every tick is a tick of play.
         if (++t % 90 == 0) {
-            ticks_left = MATCH_TICKS;
-            blasts_left[0] = blasts_left[1] = BLASTS_PER_MATCH;
+            match.ticks_left = MATCH_TICKS;
+            match.blasts_left[0] = match.blasts_left[1] = BLASTS_PER_MATCH;
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "audio/audio.h"
 #include "match/final_scores.h"
 #include "match/match.h"
+#include "match/replay.h"
 #include "screens/instructions.h"
 #include "screens/intro.h"
 #include "screens/title_menu.h"
@@ -31,6 +32,8 @@ void run_flow(const ScreenSet &screens) {
         // scores, a road only the flow knows, and the match screen stays one that deals and plays.
         play_music(MUS_STORY);
         run_screen(*screens.match);
+        // However it ended, the match is kept up to where it stood.
+        keep_replay(played_match_record());
         if (close_requested)
             return;
         if (quit_requested) {
@@ -43,4 +46,14 @@ void run_flow(const ScreenSet &screens) {
         match_over = false;
         menu_confirmed = false;
     }
+}
+
+void run_replay(const Replay &replay, const ScreenSet &screens) {
+    watch_replay(&replay);
+    play_music(MUS_STORY);
+    run_screen(replay_screen);
+    // Left with Escape, or a replay of a match that was left: no final scores.
+    if (close_requested || quit_requested)
+        return;
+    run_screen(*screens.final_scores);
 }

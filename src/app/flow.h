@@ -1,5 +1,6 @@
 #pragma once
 
+#include "match/replay.h"
 #include "shell/screen.h"
 
 // The five screens the flow strings together; main passes the game's own, tests their stand-ins.
@@ -14,5 +15,8 @@ struct ScreenSet {
 ScreenSet game_screens();
 
 // The intro once, then the title menu as the hub until it ends with quit_requested, or until
-// the window is closed on any screen.
+// the window is closed on any screen. Every match played is kept as a replay.
 void run_flow(const ScreenSet &screens);
+
+// A replay watched through the match screen, then its final scores if its clock ran out.
+void run_replay(const Replay &replay, const ScreenSet &screens);

@@ -1,5 +1,6 @@
 #include "app/flow.h"
 #include "match/computer_player.h"
+#include "match/replay.h"
 #include "shell/bindings.h"
 #include "shell/options.h"
 #include "shell/signals.h"
@@ -7,17 +8,45 @@
 
 #include <allegro.h>
 
+#include <cstdio>
+#include <string>
+
 int main(int argc, char **argv) {
     // Help, the version and a mistyped option are answered before the display or sound is touched.
     Options options = parse_options(argc, argv);
     if (options.action != OptionsAction::Play)
         return report_options(options);
+    const Settings &settings = options.settings;
+    // A replay that will not do is named before any window opens.
+    Replay replay;
+    std::string error;
+    if (!settings.replay_file.empty() && !read_replay_file(settings.replay_file, replay, error)) {
+        std::fprintf(stderr, "pellmarsh: %s\n", error.c_str());
+        return 1;
+    }
+    if (settings.check) {
+        std::string line;
+        const bool same = check_replay(replay, line);
+        std::printf("%s\n", line.c_str());
+        return same ? 0 : 1;
+    }
+    if (!settings.record_dir.empty()) {
+        if (!make_folders(settings.record_dir, error)) {
+            std::fprintf(stderr, "pellmarsh: cannot record in %s\n", error.c_str());
+            return 1;
+        }
+        set_record_folder(settings.record_dir);
+    }
     // The controls' file is read, and complained about, before anything opens.
-    set_bindings(load_bindings(options.settings.config_file));
-    init_program(options.settings);
-    if (options.settings.computer != ComputerLevel::Off)
-        play_by_computer(1, options.settings.computer);
-    run_flow(game_screens());
+    set_bindings(load_bindings(settings.config_file));
+    init_program(settings);
+    if (!settings.replay_file.empty()) {
+        run_replay(replay, game_screens());
+    } else {
+        if (settings.computer != ComputerLevel::Off)
+            play_by_computer(1, settings.computer);
+        run_flow(game_screens());
+    }
     // A stop signal ended the flow as the close button does; the process ends by that signal.
     end_if_stop_signalled();
     return 0;

@@ -7,16 +7,7 @@
 
 namespace {
 
-// One frame of the match as a player sees it: every position, the rings of the carried balls,
-// the blasts left on the scoreboard and the clock.
-struct Sight {
-    Vec2 ball[BALL_COUNT];
-    Vec2 player[PLAYER_COUNT];
-    Vec2 goal[PLAYER_COUNT];
-    int carried[PLAYER_COUNT];
-    int blasts[PLAYER_COUNT];
-    int clock;
-};
+using Mind = ComputerMind;
 
 // How a level plays. Only the reaction time is a handicap of the senses; the rest is judgement.
 struct Style {
@@ -45,15 +36,10 @@ const Style STYLES[] = {
     /* Hard */ {6, true, true, 10.0f, 1.0f, 160, false, 0},
 };
 
-// Frames remembered: more than the slowest reaction needs.
-constexpr int MEMORY = 32;
 // A ball let go this far inside its goal stays put through small disturbances; a spot this far
 // outside the rival's goal keeps the ball out of the rival's count.
 constexpr float DROP_RIM = GOAL_RADIUS - 4.0f;
 constexpr float RIVAL_CLEARANCE = GOAL_RADIUS + 4.0f;
-// Directions in which the edge of the drop area is remembered: the spot nearest any ball is close
-// to the one facing it.
-constexpr int DROP_DIRECTIONS = 32;
 constexpr int DEEP_DROP_REACH_SQ = 4 * 4;
 // A rival this close to where we would let go could take the ball before we are gone.
 constexpr float SNATCH_REACH = 8.0f;
@@ -78,34 +64,8 @@ constexpr int DOUBLE_BLAST_GAP = 10;
 constexpr int THREAT_TICKS = 200;
 constexpr float THREAT_REACH = GOAL_RADIUS + 60.0f;
 
-ComputerLevel level_of[PLAYER_COUNT] = {ComputerLevel::Off, ComputerLevel::Off};
-Sight seen[PLAYER_COUNT][MEMORY];
-PlayerControls held_log[PLAYER_COUNT][MEMORY];
-// Calls since the match began, the current one included once it is under way.
-int ticks_played[PLAYER_COUNT];
-int last_clock[PLAYER_COUNT];
-
-// Where to let go, worked out once per match from the goals: the edge of the area where a ball
-// counts for us and not for the rival, by direction, and the spot of that area nearest our goal's
-// centre. Empty when the goals coincide: no ball can count for one player alone.
-bool drop_area_known[PLAYER_COUNT];
-Vec2 drop_goals[PLAYER_COUNT][PLAYER_COUNT];
-bool roomy_drop[PLAYER_COUNT];
-Vec2 drop_edge[PLAYER_COUNT][DROP_DIRECTIONS];
-int drop_edge_count[PLAYER_COUNT];
-Vec2 deep_spot[PLAYER_COUNT];
-
-int target_ball[PLAYER_COUNT];
-int rest_until[PLAYER_COUNT];
-// A blast on its way: where, how many shots still to fire, and when the next may go.
-Vec2 blast_spot[PLAYER_COUNT];
-int shots_planned[PLAYER_COUNT];
-int next_shot_tick[PLAYER_COUNT];
-bool blast_begun[PLAYER_COUNT];
-int blast_rest_until[PLAYER_COUNT];
-
-const Style &style(int p) {
-    return STYLES[static_cast<int>(level_of[p])];
+const Style &style(const Mind &m) {
+    return STYLES[static_cast<int>(m.level)];
 }
 
 double dist2(Vec2 a, Vec2 b) {
@@ -150,8 +110,9 @@ float pseudo_angle(float dx, float dy) {
     return dy < 0 ? 3.0f + a : 1.0f - a;
 }
 
-bool drop_area_holds(int p, Vec2 at, bool roomy) {
-    Vec2 own = drop_goals[p][p], rival = drop_goals[p][1 - p];
+bool drop_area_holds(Mind &m, Vec2 at, bool roomy) {
+    const int p = m.side;
+    Vec2 own = m.drop_goals[p], rival = m.drop_goals[1 - p];
     if (roomy)
         return dist2(own, at) <= DROP_RIM * DROP_RIM &&
                dist2(rival, at) >= RIVAL_CLEARANCE * RIVAL_CLEARANCE;
@@ -160,99 +121,102 @@ bool drop_area_holds(int p, Vec2 at, bool roomy) {
 
 // Works out the drop area for the goals of this match: with room to spare if there is any, else
 // the thin crescent that goals dealt almost on top of each other leave.
-void plan_drop_area(int p, const Sight &s) {
-    drop_area_known[p] = true;
-    drop_goals[p][0] = s.goal[0];
-    drop_goals[p][1] = s.goal[1];
+void plan_drop_area(Mind &m, const Sight &s) {
+    const int p = m.side;
+    m.drop_area_known = true;
+    m.drop_goals[0] = s.goal[0];
+    m.drop_goals[1] = s.goal[1];
     const Vec2 own = s.goal[p];
     const int reach = GOAL_RADIUS / PLAYER_STEP;
     for (bool roomy : {true, false}) {
-        roomy_drop[p] = roomy;
-        float edge_d2[DROP_DIRECTIONS];
-        bool edge_found[DROP_DIRECTIONS] = {};
+        m.roomy_drop = roomy;
+        float edge_d2[COMPUTER_DROP_DIRECTIONS];
+        bool edge_found[COMPUTER_DROP_DIRECTIONS] = {};
         double deep_d2 = -1;
         for (int i = -reach; i <= reach; ++i)
             for (int j = -reach; j <= reach; ++j) {
                 Vec2 at = {own.x + PLAYER_STEP * i, own.y + PLAYER_STEP * j};
-                if (!drop_area_holds(p, at, roomy))
+                if (!drop_area_holds(m, at, roomy))
                     continue;
                 float d2 = static_cast<float>(dist2(own, at));
                 if (deep_d2 < 0 || d2 < deep_d2) {
                     deep_d2 = d2;
-                    deep_spot[p] = at;
+                    m.deep_spot = at;
                 }
                 if (i == 0 && j == 0)
                     continue;
                 int k = static_cast<int>(pseudo_angle(at.x - own.x, at.y - own.y) *
-                                         (DROP_DIRECTIONS / 4)) %
-                        DROP_DIRECTIONS;
+                                         (COMPUTER_DROP_DIRECTIONS / 4)) %
+                        COMPUTER_DROP_DIRECTIONS;
                 if (!edge_found[k] || d2 > edge_d2[k]) {
                     edge_found[k] = true;
                     edge_d2[k] = d2;
-                    drop_edge[p][k] = at;
+                    m.drop_edge[k] = at;
                 }
             }
-        drop_edge_count[p] = 0;
-        for (int k = 0; k < DROP_DIRECTIONS; ++k)
+        m.drop_edge_count = 0;
+        for (int k = 0; k < COMPUTER_DROP_DIRECTIONS; ++k)
             if (edge_found[k])
-                drop_edge[p][drop_edge_count[p]++] = drop_edge[p][k];
+                m.drop_edge[m.drop_edge_count++] = m.drop_edge[k];
         if (deep_d2 >= 0) {
             // The centre itself counts as an edge spot too when it is all there is.
-            if (drop_edge_count[p] == 0)
-                drop_edge[p][drop_edge_count[p]++] = deep_spot[p];
+            if (m.drop_edge_count == 0)
+                m.drop_edge[m.drop_edge_count++] = m.deep_spot;
             return;
         }
     }
 }
 
-bool can_score(int p) {
-    return drop_edge_count[p] > 0;
+bool can_score(Mind &m) {
+    return m.drop_edge_count > 0;
 }
 
 // Where to carry a ball that lies at `from`.
-Vec2 drop_spot_for(int p, Vec2 from) {
-    if (style(p).deep_drop)
-        return deep_spot[p];
-    Vec2 best = drop_edge[p][0];
+Vec2 drop_spot_for(Mind &m, Vec2 from) {
+    if (style(m).deep_drop)
+        return m.deep_spot;
+    Vec2 best = m.drop_edge[0];
     int best_ticks = walk_ticks(from, best);
-    for (int k = 1; k < drop_edge_count[p]; ++k) {
-        int t = walk_ticks(from, drop_edge[p][k]);
+    for (int k = 1; k < m.drop_edge_count; ++k) {
+        int t = walk_ticks(from, m.drop_edge[k]);
         if (t < best_ticks) {
             best_ticks = t;
-            best = drop_edge[p][k];
+            best = m.drop_edge[k];
         }
     }
     return best;
 }
 
 // The edge spot of our drop area farthest from `rival`, to get a carried ball out of its reach.
-Vec2 spot_away_from(int p, Vec2 rival) {
-    Vec2 best = deep_spot[p];
+Vec2 spot_away_from(Mind &m, Vec2 rival) {
+    Vec2 best = m.deep_spot;
     double best_d2 = dist2(best, rival);
-    for (int k = 0; k < drop_edge_count[p]; ++k)
-        if (dist2(drop_edge[p][k], rival) > best_d2) {
-            best_d2 = dist2(drop_edge[p][k], rival);
-            best = drop_edge[p][k];
+    for (int k = 0; k < m.drop_edge_count; ++k)
+        if (dist2(m.drop_edge[k], rival) > best_d2) {
+            best_d2 = dist2(m.drop_edge[k], rival);
+            best = m.drop_edge[k];
         }
     return best;
 }
 
-bool may_let_go_at(int p, const Sight &s, Vec2 at) {
+bool may_let_go_at(Mind &m, const Sight &s, Vec2 at) {
+    const int p = m.side;
     // A rival standing on the spot would pick the ball straight up.
     if (dist2(s.player[1 - p], at) < SNATCH_REACH * SNATCH_REACH)
         return false;
-    if (style(p).deep_drop && dist2(at, deep_spot[p]) > DEEP_DROP_REACH_SQ)
+    if (style(m).deep_drop && dist2(at, m.deep_spot) > DEEP_DROP_REACH_SQ)
         return false;
-    return drop_area_holds(p, at, roomy_drop[p]);
+    return drop_area_holds(m, at, m.roomy_drop);
 }
 
 // What a ball is worth to player p if carried home: one for a ball of nobody's, nothing for one
 // already ours, and for one taken out of the rival's goal one more, less what the rival can win
 // back: early on it takes the ball back as readily as we took it.
-float ball_value(int p, const Sight &s, int i) {
+float ball_value(Mind &m, const Sight &s, int i) {
+    const int p = m.side;
     bool ours = in_goal(s.goal[p], s.ball[i]);
     bool theirs = in_goal(s.goal[1 - p], s.ball[i]);
-    if (theirs && !style(p).steals)
+    if (theirs && !style(m).steals)
         return 0;
     if (ours && !theirs)
         return 0;
@@ -263,16 +227,17 @@ float ball_value(int p, const Sight &s, int i) {
 
 // The seen frame from `reaction` ticks ago, with our own player brought up to now by replaying
 // the controls we have held since: where we stand, what we carry, the blasts we have spent.
-Sight believe(int p) {
-    const int r = style(p).reaction;
-    const int now = ticks_played[p];
-    Sight s = seen[p][(now - r) % MEMORY];
+Sight believe(Mind &m) {
+    const int p = m.side;
+    const int r = style(m).reaction;
+    const int now = m.ticks_played;
+    Sight s = m.seen[(now - r) % COMPUTER_MEMORY];
     Vec2 &pos = s.player[p];
     int &carried = s.carried[p];
     for (int k = now - r; k < now; ++k) {
-        const PlayerControls &h = held_log[p][k % MEMORY];
+        const PlayerControls &h = m.held_log[k % COMPUTER_MEMORY];
         // The match starts with the blast latch set, as if the control had been held.
-        bool was_held = k == 0 || held_log[p][(k - 1) % MEMORY].blast;
+        bool was_held = k == 0 || m.held_log[(k - 1) % COMPUTER_MEMORY].blast;
         if (h.blast && !was_held && s.blasts[p] > 0)
             --s.blasts[p];
         pos = stepped_position(pos, h);
@@ -286,20 +251,21 @@ Sight believe(int p) {
 
 // The ball most worth fetching per tick of the trip, or NO_BALL when none can be carried home
 // before the clock runs out.
-int choose_ball(int p, const Sight &s, Vec2 from) {
+int choose_ball(Mind &m, const Sight &s, Vec2 from) {
+    const int p = m.side;
     const int rival = 1 - p;
     int best = NO_BALL;
     float best_rate = 0;
     for (int i = 0; i < BALL_COUNT; ++i) {
         if (i == s.carried[rival] || i == s.carried[p])
             continue;
-        float value = ball_value(p, s, i);
+        float value = ball_value(m, s, i);
         if (value <= 0)
             continue;
         Vec2 spot = spot_near(from, s.ball[i]);
         if (dist2(spot, s.ball[i]) >= PICKUP_REACH_SQ)
             continue;
-        int trip = walk_ticks(from, spot) + walk_ticks(s.ball[i], drop_spot_for(p, s.ball[i]));
+        int trip = walk_ticks(from, spot) + walk_ticks(s.ball[i], drop_spot_for(m, s.ball[i]));
         if (trip + 2 > s.clock)
             continue;
         float rate = value / (trip + TRIP_OVERHEAD);
@@ -307,7 +273,7 @@ int choose_ball(int p, const Sight &s, Vec2 from) {
             walk_ticks(s.player[rival], s.ball[i]) + CONTESTED_LEAD < walk_ticks(from, spot))
             rate *= 0.5f;
         // Sticking to a choice keeps it from dithering between two balls of like worth.
-        if (i == target_ball[p])
+        if (i == m.target_ball)
             rate *= 1.25f;
         if (rate > best_rate) {
             best_rate = rate;
@@ -386,13 +352,14 @@ void blast_gains(int p, const Sight &s, Vec2 spot, int clock, const BlastTarget 
     }
 }
 
-float needed_gain(int p, int clock) {
-    return clock <= style(p).late_ticks ? style(p).late_gain : style(p).early_gain;
+float needed_gain(Mind &m, int clock) {
+    return clock <= style(m).late_ticks ? style(m).late_gain : style(m).early_gain;
 }
 
 // Weighs a blast from `spot`; keeps it as the plan if it beats the best so far.
-void weigh_blast_spot(int p, const Sight &s, Vec2 spot, const BlastTarget *targets, int n,
+void weigh_blast_spot(Mind &m, const Sight &s, Vec2 spot, const BlastTarget *targets, int n,
                       int most_shots, float &best_score) {
+    const int p = m.side;
     const Vec2 pos = s.player[p];
     // One tick more than the walk: the control must be seen up before a press counts.
     const int fire_clock = s.clock - walk_ticks(pos, spot) - 1;
@@ -402,67 +369,69 @@ void weigh_blast_spot(int p, const Sight &s, Vec2 spot, const BlastTarget *targe
     blast_gains(p, s, spot, fire_clock, targets, n, most_shots, gains);
     for (int shots = 1; shots <= most_shots; ++shots) {
         const float per_shot = gains[shots - 1] / shots;
-        if (per_shot < needed_gain(p, fire_clock))
+        if (per_shot < needed_gain(m, fire_clock))
             continue;
         // Of blasts that win alike, the nearer.
         const float score = per_shot - 0.01f * walk_ticks(pos, spot);
         if (score > best_score) {
             best_score = score;
-            blast_spot[p] = spot;
-            shots_planned[p] = shots;
+            m.blast_spot = spot;
+            m.shots_planned = shots;
         }
     }
 }
 
 // Looks for a blast worth walking to, on a coarse grid around the rival's goal and then finer
 // around the best spot of it; makes it the plan, or drops the plan when there is none.
-void look_for_blast(int p, const Sight &s) {
-    shots_planned[p] = 0;
+void look_for_blast(Mind &m, const Sight &s) {
+    const int p = m.side;
+    m.shots_planned = 0;
     BlastTarget targets[BALL_COUNT];
     int most_gain;
     const int n = blast_targets(p, s, targets, most_gain);
-    if (most_gain < std::min(style(p).early_gain, style(p).late_gain))
+    if (most_gain < std::min(style(m).early_gain, style(m).late_gain))
         return;
-    const int most_shots = style(p).volleys ? s.blasts[p] : 1;
+    const int most_shots = style(m).volleys ? s.blasts[p] : 1;
     const Vec2 pos = s.player[p], rival_goal = s.goal[1 - p];
     float best_score = 0;
-    weigh_blast_spot(p, s, pos, targets, n, most_shots, best_score);
+    weigh_blast_spot(m, s, pos, targets, n, most_shots, best_score);
     for (int i = -BLAST_GRID_HALF; i <= BLAST_GRID_HALF; ++i)
         for (int j = -BLAST_GRID_HALF; j <= BLAST_GRID_HALF; ++j)
-            weigh_blast_spot(p, s,
+            weigh_blast_spot(m, s,
                              spot_near(pos, {rival_goal.x + BLAST_GRID_STEP * i,
                                              rival_goal.y + BLAST_GRID_STEP * j}),
                              targets, n, most_shots, best_score);
-    if (shots_planned[p] == 0)
+    if (m.shots_planned == 0)
         return;
-    const Vec2 coarse = blast_spot[p];
+    const Vec2 coarse = m.blast_spot;
     for (int i = -BLAST_FINE_HALF; i <= BLAST_FINE_HALF; ++i)
         for (int j = -BLAST_FINE_HALF; j <= BLAST_FINE_HALF; ++j)
             if (i != 0 || j != 0)
-                weigh_blast_spot(p, s,
+                weigh_blast_spot(m, s,
                                  spot_near(pos, {coarse.x + BLAST_FINE_STEP * i,
                                                  coarse.y + BLAST_FINE_STEP * j}),
                                  targets, n, most_shots, best_score);
 }
 
 // Walks to the planned spot and fires; the second shot of a pair waits the gap, standing still.
-PlayerControls carry_out_blast(int p, const Sight &s, const PlayerControls &last) {
+PlayerControls carry_out_blast(Mind &m, const Sight &s, const PlayerControls &last) {
+    const int p = m.side;
     PlayerControls c;
     const Vec2 pos = s.player[p];
-    const int now = ticks_played[p];
-    if (pos.x != blast_spot[p].x || pos.y != blast_spot[p].y) {
-        steer(c, pos, blast_spot[p]);
+    const int now = m.ticks_played;
+    if (pos.x != m.blast_spot.x || pos.y != m.blast_spot.y) {
+        steer(c, pos, m.blast_spot);
         return c;
     }
-    if (now < next_shot_tick[p] || last.blast)
+    if (now < m.next_shot_tick || last.blast)
         return c;
     c.blast = true;
-    blast_begun[p] = true;
-    next_shot_tick[p] = now + DOUBLE_BLAST_GAP;
-    if (--shots_planned[p] == 0) {
-        blast_begun[p] = false;
+    m.blast_begun = true;
+    m.next_shot_tick = now + DOUBLE_BLAST_GAP;
+    if (--m.shots_planned == 0) {
+        m.blast_begun = false;
         // What the blast did shows only once the balls have stopped and we have seen it.
-        blast_rest_until[p] = now + style(p).reaction + PUSH_TICKS + 1;
+        m.blast_rest_until = now + style(m).reaction + PUSH_TICKS + 1;
     }
     return c;
 }
@@ -473,108 +442,126 @@ bool threatened(int p, const Sight &s) {
            dist2(s.player[rival], s.goal[p]) < THREAT_REACH * THREAT_REACH;
 }
 
-PlayerControls decide(int p) {
-    const Sight s = believe(p);
-    const PlayerControls &last = held_log[p][(ticks_played[p] - 1) % MEMORY];
+PlayerControls decide(Mind &m) {
+    const int p = m.side;
+    const Sight s = believe(m);
+    const PlayerControls &last = m.held_log[(m.ticks_played - 1) % COMPUTER_MEMORY];
     const Vec2 pos = s.player[p];
-    const int now = ticks_played[p];
+    const int now = m.ticks_played;
     // The goals stay put for the whole match.
-    if (!drop_area_known[p])
-        plan_drop_area(p, s);
+    if (!m.drop_area_known)
+        plan_drop_area(m, s);
 
     // A plan not yet begun is weighed again as the balls move; one begun is carried through.
-    if (!blast_begun[p] && s.blasts[p] > 0 && now >= blast_rest_until[p] &&
+    if (!m.blast_begun && s.blasts[p] > 0 && now >= m.blast_rest_until &&
         (now + p) % BLAST_LOOK_PERIOD == 0) {
-        look_for_blast(p, s);
-        next_shot_tick[p] = now;
+        look_for_blast(m, s);
+        m.next_shot_tick = now;
     }
-    if (shots_planned[p] > 0 && s.blasts[p] > 0)
-        return carry_out_blast(p, s, last);
-    shots_planned[p] = 0;
-    blast_begun[p] = false;
+    if (m.shots_planned > 0 && s.blasts[p] > 0)
+        return carry_out_blast(m, s, last);
+    m.shots_planned = 0;
+    m.blast_begun = false;
 
     PlayerControls c;
-    if (!can_score(p))
+    if (!can_score(m))
         return c;
-    if (now < rest_until[p]) {
+    if (now < m.rest_until) {
         c.drop = true;
         return c;
     }
     if (s.carried[p] >= 0) {
-        if (may_let_go_at(p, s, pos)) {
+        if (may_let_go_at(m, s, pos)) {
             // Let go only to fetch another ball in time, and never into a blast on its way.
-            if (!threatened(p, s) && choose_ball(p, s, pos) != NO_BALL) {
+            if (!threatened(p, s) && choose_ball(m, s, pos) != NO_BALL) {
                 c.drop = true;
-                rest_until[p] = now + 1 + style(p).rest_after_drop;
+                m.rest_until = now + 1 + style(m).rest_after_drop;
             }
             return c;
         }
         if (dist2(s.player[1 - p], pos) < SNATCH_REACH * SNATCH_REACH)
-            steer(c, pos, spot_near(pos, spot_away_from(p, s.player[1 - p])));
+            steer(c, pos, spot_near(pos, spot_away_from(m, s.player[1 - p])));
         else
-            steer(c, pos, spot_near(pos, drop_spot_for(p, pos)));
+            steer(c, pos, spot_near(pos, drop_spot_for(m, pos)));
         return c;
     }
-    target_ball[p] = choose_ball(p, s, pos);
-    if (target_ball[p] != NO_BALL)
-        steer(c, pos, spot_near(pos, s.ball[target_ball[p]]));
+    m.target_ball = choose_ball(m, s, pos);
+    if (m.target_ball != NO_BALL)
+        steer(c, pos, spot_near(pos, s.ball[m.target_ball]));
     // Keep our hands off a ball that is better left where it lies, such as the one just let go.
     int under = ball_within_reach(s.ball, stepped_position(pos, c));
-    if (under != NO_BALL && under != target_ball[p] && ball_value(p, s, under) <= 0)
+    if (under != NO_BALL && under != m.target_ball && ball_value(m, s, under) <= 0)
         c.drop = true;
     return c;
 }
 
-void start_afresh(int p) {
-    ticks_played[p] = 0;
-    target_ball[p] = NO_BALL;
-    rest_until[p] = 0;
-    shots_planned[p] = 0;
-    next_shot_tick[p] = 0;
-    blast_begun[p] = false;
-    blast_rest_until[p] = 0;
-    drop_area_known[p] = false;
+void start_afresh(Mind &m) {
+    m.ticks_played = 0;
+    m.target_ball = NO_BALL;
+    m.rest_until = 0;
+    m.shots_planned = 0;
+    m.next_shot_tick = 0;
+    m.blast_begun = false;
+    m.blast_rest_until = 0;
+    m.drop_area_known = false;
 }
 
-Sight look() {
+Sight look(const MatchState &m) {
     Sight s;
-    std::copy(ball_pos, ball_pos + BALL_COUNT, s.ball);
+    std::copy(m.ball_pos, m.ball_pos + BALL_COUNT, s.ball);
     for (int q = 0; q < PLAYER_COUNT; ++q) {
-        s.player[q] = player_pos[q];
-        s.goal[q] = goal_pos[q];
-        s.carried[q] = carried_ball[q];
-        s.blasts[q] = blasts_left[q];
+        s.player[q] = m.player_pos[q];
+        s.goal[q] = m.goal_pos[q];
+        s.carried[q] = m.carried_ball[q];
+        s.blasts[q] = m.blasts_left[q];
     }
-    s.clock = ticks_left;
+    // The tick it decides for runs the clock down before anything else, and the clock it goes by
+    // is the one that tick shows.
+    s.clock = m.ticks_left - 1;
     return s;
 }
 
+// The computer of each side while it plays in the game; a person's side keeps one at Off.
+ComputerMind minds[PLAYER_COUNT] = {new_computer_mind(ComputerLevel::Off, 0),
+                                    new_computer_mind(ComputerLevel::Off, 1)};
+
 } // namespace
 
+ComputerMind new_computer_mind(ComputerLevel level, int side) {
+    ComputerMind m;
+    m.level = level;
+    m.side = side;
+    start_afresh(m);
+    // A clock no match shows: the first decision starts afresh.
+    m.last_clock = -1;
+    return m;
+}
+
+PlayerControls computer_decide(ComputerMind &m, const MatchState &seen) {
+    if (m.level == ComputerLevel::Off)
+        return {};
+    // The clock goes down by one between two calls of one match; anything else is a new match.
+    if (seen.ticks_left != m.last_clock - 1)
+        start_afresh(m);
+    m.last_clock = seen.ticks_left;
+    const int now = m.ticks_played;
+    m.seen[now % COMPUTER_MEMORY] = look(seen);
+    // Until a frame is as old as the reaction time, there is nothing to act on yet.
+    PlayerControls c = now >= style(m).reaction ? decide(m) : PlayerControls{};
+    m.held_log[now % COMPUTER_MEMORY] = c;
+    ++m.ticks_played;
+    return c;
+}
+
 void play_by_computer(int p, ComputerLevel level) {
-    level_of[p] = level;
-    start_afresh(p);
-    // A clock no match shows: the first call starts afresh.
-    last_clock[p] = -1;
+    minds[p] = new_computer_mind(level, p);
     set_controls_source(p, level == ComputerLevel::Off ? nullptr : computer_controls);
 }
 
 ComputerLevel computer_level(int p) {
-    return level_of[p];
+    return minds[p].level;
 }
 
 PlayerControls computer_controls(int p) {
-    if (level_of[p] == ComputerLevel::Off)
-        return {};
-    // The clock goes down by one between two calls of one match; anything else is a new match.
-    if (ticks_left != last_clock[p] - 1)
-        start_afresh(p);
-    last_clock[p] = ticks_left;
-    const int now = ticks_played[p];
-    seen[p][now % MEMORY] = look();
-    // Until a frame is as old as the reaction time, there is nothing to act on yet.
-    PlayerControls c = now >= style(p).reaction ? decide(p) : PlayerControls{};
-    held_log[p][now % MEMORY] = c;
-    ++ticks_played[p];
-    return c;
+    return computer_decide(minds[p], match);
 }

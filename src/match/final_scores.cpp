@@ -1,7 +1,6 @@
 #include "match/final_scores.h"
 
 #include "audio/audio.h"
-#include "match/computer_player.h"
 #include "match/match.h"
 #include "shell/controls.h"
 
@@ -35,7 +34,7 @@ static void update() {
 }
 
 static bool by_computer(int p) {
-    return computer_level(p) != ComputerLevel::Off;
+    return side_played_by(p) != ComputerLevel::Off;
 }
 
 static const char *player_name(int p) {
@@ -53,13 +52,14 @@ static void line(const char *text, int y, int colour) {
 }
 
 static void draw() {
+    const int *score = match.score;
     clear_to_color(back_buffer, col_black);
     line("your final scores were:", 25, col_white);
-    // The match is over, so its scoreboard buffer is free until the next one is dealt.
-    std::snprintf(hud_p1_text, sizeof hud_p1_text, "%s score:%d", player_name(0), score[0]);
-    line(hud_p1_text, 40, col_green);
-    std::snprintf(hud_p1_text, sizeof hud_p1_text, "%s score:%d", player_name(1), score[1]);
-    line(hud_p1_text, 55, col_blue);
+    char text[HUD_TEXT_SIZE];
+    std::snprintf(text, sizeof text, "%s score:%d", player_name(0), score[0]);
+    line(text, 40, col_green);
+    std::snprintf(text, sizeof text, "%s score:%d", player_name(1), score[1]);
+    line(text, 55, col_blue);
     if (score[0] > score[1])
         line(verdict(0), 70, col_green);
     else if (score[1] > score[0])

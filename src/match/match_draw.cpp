@@ -1,34 +1,54 @@
 // The field in flat shapes: goals, balls, players, then the scoreboard over them.
 #include "match/match.h"
 
+#include <cstdio>
+
 // Positions become pixels by truncation toward zero, as a plain conversion does.
 static int px(float v) {
     return static_cast<int>(v);
 }
 
-static void draw_player(int p, int colour) {
+static void draw_player(const MatchState &s, int p, int colour) {
     // The corners are summed in floating point and truncated once each.
     constexpr float reach = PLAYER_HALF_SIZE + 1;
-    const Vec2 &pos = player_pos[p];
+    const Vec2 &pos = s.player_pos[p];
     rect(back_buffer, px(pos.x - reach), px(pos.y - reach), px(pos.x + reach), px(pos.y + reach),
          colour);
 }
 
+// A player the computer plays is "cpu" on the scoreboard.
+static const char *hud_label(int p) {
+    static const char *const PERSON_LABELS[PLAYER_COUNT] = {"p1", "p2"};
+    return side_played_by(p) != ComputerLevel::Off ? "cpu" : PERSON_LABELS[p];
+}
+
+Scoreboard scoreboard(const MatchState &s) {
+    Scoreboard b;
+    std::snprintf(b.time_text, sizeof b.time_text, "time: %d", seconds_shown(s));
+    std::snprintf(b.p1_text, sizeof b.p1_text, "%s: %d (%d/3)", hud_label(0), s.score[0],
+                  s.blasts_left[0]);
+    std::snprintf(b.p2_text, sizeof b.p2_text, "%s: %d (%d/3)", hud_label(1), s.score[1],
+                  s.blasts_left[1]);
+    return b;
+}
+
 void match_draw() {
+    const MatchState &s = match;
     clear_to_color(back_buffer, col_black);
-    circle(back_buffer, px(goal_pos[0].x), px(goal_pos[0].y), GOAL_RADIUS, col_green);
-    circle(back_buffer, px(goal_pos[1].x), px(goal_pos[1].y), GOAL_RADIUS, col_blue);
+    circle(back_buffer, px(s.goal_pos[0].x), px(s.goal_pos[0].y), GOAL_RADIUS, col_green);
+    circle(back_buffer, px(s.goal_pos[1].x), px(s.goal_pos[1].y), GOAL_RADIUS, col_blue);
     for (int i = 0; i < BALL_COUNT; ++i) {
-        int x = px(ball_pos[i].x);
-        int y = px(ball_pos[i].y);
-        if (i == carried_ball[0] || i == carried_ball[1])
+        int x = px(s.ball_pos[i].x);
+        int y = px(s.ball_pos[i].y);
+        if (i == s.carried_ball[0] || i == s.carried_ball[1])
             circle(back_buffer, x, y, BALL_RADIUS, col_red);
         else
             circlefill(back_buffer, x, y, BALL_RADIUS, col_red);
     }
-    draw_player(0, in_own_goal[0] ? makecol(100, 255, 100) : col_green);
-    draw_player(1, in_own_goal[1] ? makecol(100, 100, 255) : col_blue);
-    textout_ex(back_buffer, font, hud_time_text, 5, 5, col_white, -1);
-    textout_ex(back_buffer, font, hud_p1_text, 5, 15, col_green, -1);
-    textout_ex(back_buffer, font, hud_p2_text, 5, 25, col_blue, -1);
+    draw_player(s, 0, in_own_goal(s, 0) ? makecol(100, 255, 100) : col_green);
+    draw_player(s, 1, in_own_goal(s, 1) ? makecol(100, 100, 255) : col_blue);
+    const Scoreboard board = scoreboard(s);
+    textout_ex(back_buffer, font, board.time_text, 5, 5, col_white, -1);
+    textout_ex(back_buffer, font, board.p1_text, 5, 15, col_green, -1);
+    textout_ex(back_buffer, font, board.p2_text, 5, 25, col_blue, -1);
 }

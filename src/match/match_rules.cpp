@@ -1,66 +1,59 @@
 // The rules of play, one logic tick at a time. The order of the steps is the behaviour: a
 // carried ball is put back on its carrier before pick-up looks, so the carrier keeps it.
-#include "audio/audio.h"
 #include "match/match.h"
-#include "shell/controls.h"
 
 #include <cmath>
 
-// Returns true on the tick that runs the clock out; that tick does nothing else.
-static bool run_clock() {
-    --ticks_left;
-    if (ticks_left == 0) {
-        play_sound(SND_BIG_BANG, 400);
-        match_over = true;
-        return true;
-    }
-    if (ticks_left % TICK_RATE == 0)
-        set_time_text(ticks_left / TICK_RATE);
-    return false;
-}
+namespace {
 
-static void move_pushed_balls() {
+void move_pushed_balls(MatchState &s) {
     for (int i = 0; i < BALL_COUNT; ++i) {
-        if (!ball_pushed[i])
+        if (!s.ball_pushed[i])
             continue;
-        --ball_push_ticks[i];
-        float dx = ball_pos[i].x - ball_push_from[i].x;
-        float dy = ball_pos[i].y - ball_push_from[i].y;
+        --s.ball_push_ticks[i];
+        float dx = s.ball_pos[i].x - s.ball_push_from[i].x;
+        float dy = s.ball_pos[i].y - s.ball_push_from[i].y;
         float length = static_cast<float>(
             std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
         // A ball lying on the blast centre has no way out; it waits rather than become NaN.
         if (length > 0.0f) {
-            ball_pos[i].x = ball_pos[i].x + dx / length;
-            ball_pos[i].y = ball_pos[i].y + dy / length;
+            s.ball_pos[i].x = s.ball_pos[i].x + dx / length;
+            s.ball_pos[i].y = s.ball_pos[i].y + dy / length;
         }
-        if (ball_push_ticks[i] <= 0)
-            ball_pushed[i] = false;
+        if (s.ball_push_ticks[i] <= 0)
+            s.ball_pushed[i] = false;
     }
 }
 
-static void fire_blast(int p, const PlayerControls &held) {
-    if (!pressed_afresh(blast_key_latch[p], held.blast) || blasts_left[p] <= 0)
-        return;
+bool fire_blast(MatchState &s, int p, const PlayerControls &held) {
+    if (!pressed_afresh(s.blast_key_latch[p], held.blast) || s.blasts_left[p] <= 0)
+        return false;
+    const Vec2 at = s.player_pos[p];
     for (int i = 0; i < BALL_COUNT; ++i) {
-        if (dist_sq(ball_pos[i].x, ball_pos[i].y, player_pos[p].x, player_pos[p].y) <
-            BLAST_REACH_SQ) {
-            ball_pushed[i] = true;
-            ball_push_from[i] = player_pos[p];
-            ball_push_ticks[i] = PUSH_TICKS;
+        if (dist_sq(s.ball_pos[i].x, s.ball_pos[i].y, at.x, at.y) < BLAST_REACH_SQ) {
+            s.ball_pushed[i] = true;
+            s.ball_push_from[i] = at;
+            s.ball_push_ticks[i] = PUSH_TICKS;
         }
     }
     // Spent even when nothing was in reach.
-    --blasts_left[p];
+    --s.blasts_left[p];
+    return true;
 }
 
-static void read_escape() {
-    if (leave_match_held()) {
-        esc_was_down = true;
-        quit_requested = true;
-    } else {
-        esc_was_down = false;
-    }
+void carry_balls(MatchState &s) {
+    for (int p = 0; p < PLAYER_COUNT; ++p)
+        if (s.carried_ball[p] >= 0)
+            s.ball_pos[s.carried_ball[p]] = s.player_pos[p];
 }
+
+// Each player takes the nearest ball within reach unless it holds its drop control.
+void pick_up_balls(MatchState &s, const PlayerControls held[PLAYER_COUNT]) {
+    for (int p = 0; p < PLAYER_COUNT; ++p)
+        s.carried_ball[p] = held[p].drop ? NO_BALL : ball_within_reach(s.ball_pos, s.player_pos[p]);
+}
+
+} // namespace
 
 Vec2 stepped_position(Vec2 pos, const PlayerControls &held) {
     if (held.up && pos.y - EDGE_MARGIN > 0)
@@ -72,12 +65,6 @@ Vec2 stepped_position(Vec2 pos, const PlayerControls &held) {
     if (held.right && pos.x + EDGE_MARGIN < FIELD_W)
         pos.x += PLAYER_STEP;
     return pos;
-}
-
-static void carry_balls() {
-    for (int p = 0; p < PLAYER_COUNT; ++p)
-        if (carried_ball[p] >= 0)
-            ball_pos[carried_ball[p]] = player_pos[p];
 }
 
 int ball_within_reach(const Vec2 balls[BALL_COUNT], Vec2 at) {
@@ -93,34 +80,29 @@ int ball_within_reach(const Vec2 balls[BALL_COUNT], Vec2 at) {
     return found;
 }
 
-// Each player takes the nearest ball within reach unless it holds its drop control.
-static void pick_up_balls(const PlayerControls held[PLAYER_COUNT]) {
-    for (int p = 0; p < PLAYER_COUNT; ++p)
-        carried_ball[p] = held[p].drop ? NO_BALL : ball_within_reach(ball_pos, player_pos[p]);
+bool clock_runs_out(const MatchState &s) {
+    return !s.match_over && s.ticks_left == 1;
 }
 
-static void mark_own_goals() {
-    for (int p = 0; p < PLAYER_COUNT; ++p)
-        in_own_goal[p] = dist_sq(player_pos[p].x, player_pos[p].y, goal_pos[p].x, goal_pos[p].y) <=
-                         GOAL_RADIUS_SQ;
-}
-
-void match_update() {
+TickEvents step_match(MatchState &s, const PlayerControls held[PLAYER_COUNT]) {
+    TickEvents events;
     // Once time is up the result stands: ticks still pending in the same pass (after a stall)
-    // must not move, score, quit or count the clock on.
-    if (match_over || run_clock())
-        return;
-    // Each player's controls are read once, so the whole tick sees one state of them, whoever
-    // holds them.
-    const PlayerControls held[PLAYER_COUNT] = {read_player_controls(0), read_player_controls(1)};
-    move_pushed_balls();
-    fire_blast(0, held[0]);
-    fire_blast(1, held[1]);
-    read_escape();
-    player_pos[0] = stepped_position(player_pos[0], held[0]);
-    player_pos[1] = stepped_position(player_pos[1], held[1]);
-    carry_balls();
-    pick_up_balls(held);
-    mark_own_goals();
-    refresh_hud();
+    // must not move, score or count the clock on.
+    if (s.match_over)
+        return events;
+    // The tick that runs the clock out does nothing else.
+    if (--s.ticks_left == 0) {
+        s.match_over = true;
+        events.time_up = true;
+        return events;
+    }
+    move_pushed_balls(s);
+    for (int p = 0; p < PLAYER_COUNT; ++p)
+        events.blast[p] = fire_blast(s, p, held[p]);
+    for (int p = 0; p < PLAYER_COUNT; ++p)
+        s.player_pos[p] = stepped_position(s.player_pos[p], held[p]);
+    carry_balls(s);
+    pick_up_balls(s, held);
+    count_goal_balls(s);
+    return events;
 }

@@ -1,97 +1,137 @@
 #include "match/match.h"
 
-#include "match/computer_player.h"
-
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
-Vec2 ball_pos[BALL_COUNT];
-bool ball_pushed[BALL_COUNT];
-int ball_push_ticks[BALL_COUNT];
-Vec2 ball_push_from[BALL_COUNT];
+namespace {
 
-Vec2 player_pos[PLAYER_COUNT];
-Vec2 goal_pos[PLAYER_COUNT];
-int carried_ball[PLAYER_COUNT];
-int blasts_left[PLAYER_COUNT];
-bool blast_key_latch[PLAYER_COUNT];
-bool in_own_goal[PLAYER_COUNT];
-int score[PLAYER_COUNT];
+constexpr uint64_t FNV_OFFSET = 14695981039346656037ull;
+constexpr uint64_t FNV_PRIME = 1099511628211ull;
 
-int ticks_left;
-char hud_p1_text[HUD_TEXT_SIZE];
-char hud_p2_text[HUD_TEXT_SIZE];
-char hud_time_text[HUD_TEXT_SIZE];
+// A state as the bytes the hash reads, member after member in the struct's order.
+constexpr size_t STATE_BYTES =
+    BALL_COUNT * (8 + 1 + 4 + 8) + PLAYER_COUNT * (8 + 8 + 4 + 4 + 1 + 4) + 4 + 1;
+// A member added to the state must be added to StateBytes too, or saved matches would compare
+// equal and hash alike while they differ.
+static_assert(sizeof(MatchState) == 488, "every member of MatchState belongs in StateBytes");
 
-// Goal centres sit on half pixels, far enough from the edges that a whole circle fits.
-constexpr int GOAL_X_SPAN = 209;
-constexpr int GOAL_Y_SPAN = 129;
-constexpr double GOAL_MIN = 55.5;
-constexpr int BALL_X_SPAN = 290;
-constexpr int BALL_Y_SPAN = 210;
-constexpr int BALL_MIN = 10;
+class StateBytes {
+  public:
+    explicit StateBytes(const MatchState &s) {
+        add(s.ball_pos);
+        add(s.ball_pushed);
+        add(s.ball_push_ticks);
+        add(s.ball_push_from);
+        add(s.player_pos);
+        add(s.goal_pos);
+        add(s.carried_ball);
+        add(s.blasts_left);
+        add(s.blast_key_latch);
+        add(s.score);
+        add(s.ticks_left);
+        add(s.match_over);
+    }
+    const uint8_t *data() const { return bytes_; }
+    size_t size() const { return size_; }
 
-void count_goal_balls() {
-    score[0] = 0;
-    score[1] = 0;
-    for (int i = 0; i < BALL_COUNT; ++i)
-        for (int p = 0; p < PLAYER_COUNT; ++p)
-            if (dist_sq(goal_pos[p].x, goal_pos[p].y, ball_pos[i].x, ball_pos[i].y) <
-                GOAL_RADIUS_SQ)
-                ++score[p];
-}
+  private:
+    uint8_t bytes_[STATE_BYTES];
+    size_t size_ = 0;
 
-// A player the computer plays is "cpu" on the scoreboard.
-static const char *hud_label(int p) {
-    static const char *const PERSON_LABELS[PLAYER_COUNT] = {"p1", "p2"};
-    return computer_level(p) != ComputerLevel::Off ? "cpu" : PERSON_LABELS[p];
-}
-
-void refresh_hud() {
-    count_goal_balls();
-    std::snprintf(hud_p1_text, sizeof hud_p1_text, "%s: %d (%d/3)", hud_label(0), score[0],
-                  blasts_left[0]);
-    std::snprintf(hud_p2_text, sizeof hud_p2_text, "%s: %d (%d/3)", hud_label(1), score[1],
-                  blasts_left[1]);
-}
-
-void set_time_text(int seconds) {
-    std::snprintf(hud_time_text, sizeof hud_time_text, "time: %d", seconds);
-}
+    void byte(uint8_t b) { bytes_[size_++] = b; }
+    void word(uint32_t w) {
+        for (int i = 0; i < 4; ++i)
+            byte(static_cast<uint8_t>(w >> (8 * i)));
+    }
+    void add(int v) { word(static_cast<uint32_t>(v)); }
+    void add(bool v) { byte(v ? 1 : 0); }
+    void add(float v) {
+        uint32_t bits;
+        std::memcpy(&bits, &v, sizeof bits);
+        word(bits);
+    }
+    void add(Vec2 v) {
+        add(v.x);
+        add(v.y);
+    }
+    template <typename T, size_t N> void add(const T (&values)[N]) {
+        for (const T &v : values)
+            add(v);
+    }
+};
 
 // The generator is never seeded, so the n-th match of every run deals the same layout.
-static float random_coordinate(int span, double minimum) {
+float random_coordinate(int span, double minimum) {
     return static_cast<float>(std::rand() % span + minimum);
 }
 
-void match_enter() {
-    score[0] = score[1] = 0;
-    // A blast key already down when the match starts must be let go first.
-    blast_key_latch[0] = blast_key_latch[1] = true;
-    blasts_left[0] = blasts_left[1] = BLASTS_PER_MATCH;
-    quit_requested = false;
-    match_over = false;
-    ticks_left = MATCH_TICKS;
-    set_time_text(MATCH_TICKS / TICK_RATE);
-    for (int i = 0; i < BALL_COUNT; ++i) {
-        ball_pushed[i] = false;
-        ball_push_ticks[i] = 0;
+} // namespace
+
+uint64_t match_hash(const MatchState &s) {
+    const StateBytes bytes(s);
+    uint64_t h = FNV_OFFSET;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        h ^= bytes.data()[i];
+        h *= FNV_PRIME;
     }
-    carried_ball[0] = carried_ball[1] = NO_BALL;
+    return h;
+}
+
+// Equal when the hash reads the same bytes from both: the padding between members is no part of
+// the state, and a float compares by its bits, so that equal states always hash alike.
+bool operator==(const MatchState &a, const MatchState &b) {
+    const StateBytes ba(a), bb(b);
+    return std::memcmp(ba.data(), bb.data(), STATE_BYTES) == 0;
+}
+
+void count_goal_balls(MatchState &s) {
+    s.score[0] = 0;
+    s.score[1] = 0;
+    for (int i = 0; i < BALL_COUNT; ++i)
+        for (int p = 0; p < PLAYER_COUNT; ++p)
+            if (dist_sq(s.goal_pos[p].x, s.goal_pos[p].y, s.ball_pos[i].x, s.ball_pos[i].y) <
+                GOAL_RADIUS_SQ)
+                ++s.score[p];
+}
+
+MatchLayout deal_layout() {
+    MatchLayout l;
     for (int p = 0; p < PLAYER_COUNT; ++p) {
-        goal_pos[p].x = random_coordinate(GOAL_X_SPAN, GOAL_MIN);
-        goal_pos[p].y = random_coordinate(GOAL_Y_SPAN, GOAL_MIN);
-        player_pos[p] = goal_pos[p];
+        l.goal_pos[p].x = random_coordinate(GOAL_X_SPAN, GOAL_MIN);
+        l.goal_pos[p].y = random_coordinate(GOAL_Y_SPAN, GOAL_MIN);
     }
     for (int i = 0; i < BALL_COUNT; ++i) {
-        ball_pos[i].x = random_coordinate(BALL_X_SPAN, BALL_MIN);
-        ball_pos[i].y = random_coordinate(BALL_Y_SPAN, BALL_MIN);
+        l.ball_pos[i].x = random_coordinate(BALL_X_SPAN, BALL_MIN);
+        l.ball_pos[i].y = random_coordinate(BALL_Y_SPAN, BALL_MIN);
     }
-    refresh_hud();
+    return l;
 }
 
-bool match_is_done() {
-    return quit_requested || match_over;
+MatchState start_match(const MatchLayout &layout) {
+    MatchState s;
+    // A blast control already held when the match starts must be let go first.
+    for (int p = 0; p < PLAYER_COUNT; ++p) {
+        s.blast_key_latch[p] = true;
+        s.blasts_left[p] = BLASTS_PER_MATCH;
+        s.carried_ball[p] = NO_BALL;
+        s.goal_pos[p] = layout.goal_pos[p];
+        s.player_pos[p] = layout.goal_pos[p];
+    }
+    for (int i = 0; i < BALL_COUNT; ++i)
+        s.ball_pos[i] = layout.ball_pos[i];
+    s.ticks_left = MATCH_TICKS;
+    count_goal_balls(s);
+    return s;
 }
 
-const Screen match_screen = {match_enter, match_is_done, match_update, match_draw};
+int seconds_shown(const MatchState &s) {
+    // The clock shows a second until the whole of it has passed, and the last one stays up when
+    // time is out, as the scoreboard always has.
+    int seconds = (s.ticks_left + TICK_RATE - 1) / TICK_RATE;
+    return seconds < 1 ? 1 : seconds;
+}
+
+bool in_own_goal(const MatchState &s, int p) {
+    return dist_sq(s.player_pos[p].x, s.player_pos[p].y, s.goal_pos[p].x, s.goal_pos[p].y) <=
+           GOAL_RADIUS_SQ;
+}

@@ -17,7 +17,16 @@
 namespace {
 
 // Long-only options get values outside the range of characters.
-enum { OPT_VERSION = 256, OPT_SCALE, OPT_LOW_CPU, OPT_CONFIG, OPT_PRINT_CONFIG };
+enum {
+    OPT_VERSION = 256,
+    OPT_SCALE,
+    OPT_LOW_CPU,
+    OPT_CONFIG,
+    OPT_PRINT_CONFIG,
+    OPT_REPLAY,
+    OPT_CHECK,
+    OPT_RECORD,
+};
 
 const char SHORT_OPTIONS[] = ":hwfmc::";
 const option LONG_OPTIONS[] = {
@@ -32,6 +41,10 @@ const option LONG_OPTIONS[] = {
     {"config", required_argument, nullptr, OPT_CONFIG},
     {"print-config", no_argument, nullptr, OPT_PRINT_CONFIG},
     {"computer", optional_argument, nullptr, 'c'},
+    // Replays.
+    {"replay", required_argument, nullptr, OPT_REPLAY},
+    {"check", no_argument, nullptr, OPT_CHECK},
+    {"record", required_argument, nullptr, OPT_RECORD},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -54,6 +67,13 @@ const char USAGE[] =
     "                    $XDG_CONFIG_HOME/pellmarsh/pellmarsh.cfg (or ~/.config/pellmarsh/...)\n"
     "      --print-config\n"
     "                    print the controls in effect, in that file's format, and exit\n"
+    "      --replay=FILE watch the match kept in FILE, then its final scores; F runs it\n"
+    "                    four times as fast, Escape leaves\n"
+    "      --check       with --replay: replay it with no display, print the final scores\n"
+    "                    and state hash, and exit 0 if they are what FILE recorded, else 1\n"
+    "      --record=DIR  keep every match of this run in DIR as well, named by its time\n"
+    "Every match played is kept in $XDG_STATE_HOME/pellmarsh/last.replay\n"
+    "(or ~/.local/state/pellmarsh/last.replay).\n"
     "\n"
     "Player 1: arrow keys, M blast, Space let go. Player 2: W A S D, U blast, Y let go.\n"
     "Game pads: the first plays player 1, the second player 2; stick or d-pad moves,\n"
@@ -178,6 +198,23 @@ Options parse_options(int argc, const char *const *argv) {
             if (!parse_level(optarg, o.settings.computer))
                 return failure(level_error(optarg));
             break;
+        case OPT_REPLAY:
+            o.settings.replay_file = optarg;
+            break;
+        case OPT_CHECK:
+            o.settings.check = true;
+            break;
+        // A folder that is not there yet is made when the first match is kept; a file in its
+        // place is a slip on the command line.
+        case OPT_RECORD: {
+            struct stat st;
+            if (optarg[0] == '\0')
+                return failure("option '--record' needs a folder");
+            if (stat(optarg, &st) == 0 && !S_ISDIR(st.st_mode))
+                return failure(std::string("'") + optarg + "' is not a folder to record in");
+            o.settings.record_dir = optarg;
+            break;
+        }
         case ':':
             return failure(std::string("option '--") + long_name(optopt) +
                            "' requires an argument");
@@ -188,6 +225,16 @@ Options parse_options(int argc, const char *const *argv) {
                 return failure(std::string("option '--") + name + "' doesn't allow an argument");
             return failure(std::string("invalid option -- '") + static_cast<char>(optopt) + "'");
         }
+    }
+    if (o.action == OptionsAction::Play) {
+        const Settings &st = o.settings;
+        if (st.check && st.replay_file.empty())
+            return failure("option '--check' needs --replay=FILE");
+        // A replay says itself who played it and is not played again.
+        if (!st.replay_file.empty() && st.computer != ComputerLevel::Off)
+            return failure("option '--computer' cannot be used with --replay");
+        if (!st.replay_file.empty() && !st.record_dir.empty())
+            return failure("option '--record' cannot be used with --replay");
     }
     if (optind < argc) {
         ComputerLevel level;
@@ -208,6 +255,10 @@ const char *usage_text() {
 
 std::string version_text() {
     return std::string("pellmarsh ") + PELLMARSH_VERSION + "\n";
+}
+
+const char *game_version() {
+    return PELLMARSH_VERSION;
 }
 
 int report_options(const Options &o) {

@@ -23,6 +23,11 @@ struct Settings {
     // The controls' configuration file named by --config; "" for the user's own.
     std::string config_file;
     ComputerLevel computer = ComputerLevel::Off;
+    // A replay to watch (--replay), or with check to replay with no display; "" to play.
+    std::string replay_file;
+    bool check = false;
+    // Where every match of the run is kept as well (--record); "" for nowhere.
+    std::string record_dir;
 };
 
 struct Options {
@@ -39,6 +44,8 @@ Options parse_options(int argc, const char *const *argv);
 const char *usage_text();
 // The --version line, ending with a newline.
 std::string version_text();
+// The game's version alone, as in "1.1.0".
+const char *game_version();
 
 // Prints what the action asks for and gives the exit status; for Play, returns -1 and prints
 // nothing. PrintConfig reads the controls' configuration file as a game would.

@@ -73,14 +73,14 @@ TEST_F(ComputerTest, ActsOnWhatItSawItsReactionTimeAgoAndNoSooner) {
         SCOPED_TRACE(computer_level_name(c.level));
         SetUp();
         computer_plays(1, c.level);
-        for (int match = 0; match < 2; ++match) {
-            if (match > 0)
+        for (int n = 0; n < 2; ++n) {
+            if (n > 0)
                 lay_out_match();
             place_player(1, 60.5f, 120.5f);
             place_ball(0, 300, 120);
 
             std::vector<std::string> held = held_in_ticks(1, c.reaction + 1);
-            EXPECT_EQ(held, repeated_then(c.reaction, NOTHING, RIGHT)) << "match " << match + 1;
+            EXPECT_EQ(held, repeated_then(c.reaction, NOTHING, RIGHT)) << "match " << n + 1;
 
             place_ball(0, 20, 120);
             held = held_in_ticks(1, c.reaction + 1);
@@ -139,7 +139,7 @@ const Situation SITUATIONS[] = {
      1,
      ComputerLevel::Normal,
      [] {
-         ticks_left = 150;
+         match.ticks_left = 150;
          place_player(1, 240.5f, 170.5f);
          place_player(0, 250.5f, 170.5f);
          place_ball(0, 240.5f, 170.5f);
@@ -150,8 +150,8 @@ const Situation SITUATIONS[] = {
      1,
      ComputerLevel::Normal,
      [] {
-         ticks_left = 150;
-         blasts_left[0] = 0;
+         match.ticks_left = 150;
+         match.blasts_left[0] = 0;
          place_player(1, 240.5f, 170.5f);
          place_player(0, 250.5f, 170.5f);
          place_ball(0, 240.5f, 170.5f);
@@ -173,7 +173,7 @@ TEST_P(SituationTest, HoldsWhatTheSituationCallsFor) {
         if (c.level == s.level)
             reaction = c.reaction;
     s.set_up();
-    refresh_hud();
+    count_goal_balls(match);
     computer_plays(s.p, s.level);
     held_in_ticks(s.p, reaction);
     const std::vector<std::string> held = held_in_ticks(s.p, static_cast<int>(s.held.size()));
@@ -195,23 +195,23 @@ TEST_F(ComputerTest, BlastsTheRivalsFullGoalNearTheEndOnly) {
     for (const Case &c : {Case{100, true}, Case{MATCH_TICKS, false}}) {
         SCOPED_TRACE(c.clock);
         SetUp();
-        ticks_left = c.clock;
+        match.ticks_left = c.clock;
         place_player(0, 160.5f, 160.5f);
         place_player(1, 70.5f, 60.5f);
         const Vec2 around[] = {{80, 60}, {40, 60}, {60, 80}, {60, 40}, {74, 74}, {46, 46}};
         for (int i = 0; i < 6; ++i)
             place_ball(i, around[i].x, around[i].y);
-        refresh_hud();
-        ASSERT_EQ(score[0], 6);
+        count_goal_balls(match);
+        ASSERT_EQ(match.score[0], 6);
         computer_plays(1, ComputerLevel::Hard);
 
         tick(60);
 
         if (c.blasts) {
-            EXPECT_LT(blasts_left[1], BLASTS_PER_MATCH);
-            EXPECT_EQ(score[0], 0);
+            EXPECT_LT(match.blasts_left[1], BLASTS_PER_MATCH);
+            EXPECT_EQ(match.score[0], 0);
         } else {
-            EXPECT_EQ(blasts_left[1], BLASTS_PER_MATCH);
+            EXPECT_EQ(match.blasts_left[1], BLASTS_PER_MATCH);
         }
     }
 }
@@ -232,8 +232,8 @@ TEST_F(ComputerTest, GoalsAlmostOnTopOfEachOtherStillLeaveItRoomToScoreAlone) {
 
         tick(900);
 
-        EXPECT_EQ(score[0], 0);
-        EXPECT_EQ(score[1], 3);
+        EXPECT_EQ(match.score[0], 0);
+        EXPECT_EQ(match.score[1], 3);
     }
 }
 
@@ -247,13 +247,13 @@ struct MatchState {
 MatchState snapshot_match() {
     MatchState m;
     std::memset(&m, 0, sizeof m);
-    std::copy(ball_pos, ball_pos + BALL_COUNT, m.balls);
-    std::copy(player_pos, player_pos + PLAYER_COUNT, m.players);
-    std::copy(carried_ball, carried_ball + PLAYER_COUNT, m.carried);
-    std::copy(blasts_left, blasts_left + PLAYER_COUNT, m.blasts);
-    std::copy(score, score + PLAYER_COUNT, m.scores);
-    std::copy(ball_pushed, ball_pushed + BALL_COUNT, m.pushed);
-    m.clock = ticks_left;
+    std::copy(match.ball_pos, match.ball_pos + BALL_COUNT, m.balls);
+    std::copy(match.player_pos, match.player_pos + PLAYER_COUNT, m.players);
+    std::copy(match.carried_ball, match.carried_ball + PLAYER_COUNT, m.carried);
+    std::copy(match.blasts_left, match.blasts_left + PLAYER_COUNT, m.blasts);
+    std::copy(match.score, match.score + PLAYER_COUNT, m.scores);
+    std::copy(match.ball_pushed, match.ball_pushed + BALL_COUNT, m.pushed);
+    m.clock = match.ticks_left;
     return m;
 }
 
@@ -290,20 +290,20 @@ TEST_F(ComputerTest, PlaysOnlyThroughItsControlsAndNeverDrawsFromTheRandomSequen
     EXPECT_EQ(calls_that_changed_the_match, 0);
     EXPECT_EQ(std::rand(), next_after_deal);
     // And it did play: balls were carried home and blasts fired.
-    EXPECT_GT(score[0] + score[1], 0);
-    EXPECT_LT(blasts_left[0] + blasts_left[1], 2 * BLASTS_PER_MATCH);
+    EXPECT_GT(match.score[0] + match.score[1], 0);
+    EXPECT_LT(match.blasts_left[0] + match.blasts_left[1], 2 * BLASTS_PER_MATCH);
 }
 
 // The scoreboard calls a player the computer plays "cpu", in its place and colour; with two
 // people it stays as it always was.
 TEST_F(ComputerTest, TheScoreboardNamesTheComputer) {
     place_ball(0, 260, 180);
-    refresh_hud();
-    EXPECT_STREQ(hud_p2_text, "p2: 1 (3/3)");
+    count_goal_balls(match);
+    EXPECT_STREQ(scoreboard(match).p2_text, "p2: 1 (3/3)");
     play_by_computer(1, ComputerLevel::Easy);
-    refresh_hud();
-    EXPECT_STREQ(hud_p1_text, "p1: 0 (3/3)");
-    EXPECT_STREQ(hud_p2_text, "cpu: 1 (3/3)");
+    count_goal_balls(match);
+    EXPECT_STREQ(scoreboard(match).p1_text, "p1: 0 (3/3)");
+    EXPECT_STREQ(scoreboard(match).p2_text, "cpu: 1 (3/3)");
     match_draw();
     EXPECT_TRUE(shows_text("cpu: 1 (3/3)", 5, 25, col_blue, -1));
 }

@@ -43,17 +43,17 @@ TEST_F(ControlsTest, TheBoundKeysPlayTheMatchAndTheOldOnesNoLonger) {
     press(KEY_A);
     press(KEY_M);
     tick(3);
-    EXPECT_EQ(player_pos[1].y, 180.5f);
-    EXPECT_EQ(player_pos[1].x, 260.5f);
-    EXPECT_EQ(blasts_left[0], 3);
+    EXPECT_EQ(match.player_pos[1].y, 180.5f);
+    EXPECT_EQ(match.player_pos[1].x, 260.5f);
+    EXPECT_EQ(match.blasts_left[0], 3);
     release_all_keys();
     press(KEY_Z);
     press(KEY_Q);
     press(KEY_RCONTROL);
     tick(3);
-    EXPECT_EQ(player_pos[1].y, 174.5f);
-    EXPECT_EQ(player_pos[1].x, 254.5f);
-    EXPECT_EQ(blasts_left[0], 2);
+    EXPECT_EQ(match.player_pos[1].y, 174.5f);
+    EXPECT_EQ(match.player_pos[1].x, 254.5f);
+    EXPECT_EQ(match.blasts_left[0], 2);
 }
 
 // A stand-in for a computer player: walks right and holds blast from its third tick on.
@@ -77,20 +77,20 @@ TEST_F(ControlsTest, ASourcePlaysItsPlayerThroughTheSameRulesAndTheKeysNoLonger)
     tick(10);
 
     EXPECT_EQ(source_calls, 10) << "read once per tick";
-    EXPECT_EQ(player_pos[1].x, 220.5f);
-    EXPECT_EQ(player_pos[0].x, 80.5f) << "player 1 keeps its keys";
-    EXPECT_EQ(blasts_left[1], 2) << "a blast held for eight ticks fires once";
+    EXPECT_EQ(match.player_pos[1].x, 220.5f);
+    EXPECT_EQ(match.player_pos[0].x, 80.5f) << "player 1 keeps its keys";
+    EXPECT_EQ(match.blasts_left[1], 2) << "a blast held for eight ticks fires once";
 
     set_controls_source(1, nullptr);
     tick(5);
-    EXPECT_EQ(player_pos[1].x, 210.5f) << "back on its keys";
+    EXPECT_EQ(match.player_pos[1].x, 210.5f) << "back on its keys";
 }
 
 // The tick that runs the clock out reads nobody's controls.
 TEST_F(ControlsTest, TheLastTickReadsNoControls) {
     source_calls = 0;
     set_controls_source(1, walk_right_and_blast);
-    ticks_left = 2;
+    match.ticks_left = 2;
     tick(3);
     EXPECT_EQ(source_calls, 1);
 }

@@ -45,8 +45,8 @@ class VerdictTest : public FinalScoresTest, public ::testing::WithParamInterface
 
 TEST_P(VerdictTest, DrawsBothScoresAndTheVerdictInItsColour) {
     const VerdictCase &c = GetParam();
-    score[0] = c.score1;
-    score[1] = c.score2;
+    match.score[0] = c.score1;
+    match.score[1] = c.score2;
     if (c.computer)
         play_by_computer(1, ComputerLevel::Hard);
     final_scores_screen.enter();
@@ -104,10 +104,10 @@ TEST_F(FinalScoresTest, AKeyHeldFromTheMatchClosesItOnlyWhenPressedAgain) {
 TEST_F(FinalScoresTest, AMatchRunOutShowsItsOwnScores) {
     match_enter();
     for (int i = 0; i < BALL_COUNT; ++i)
-        ball_pos[i] = parked_spot(i);
-    goal_pos[0] = player_pos[0] = {60.5f, 60.5f};
-    goal_pos[1] = player_pos[1] = {260.5f, 180.5f};
-    ball_pos[0] = goal_pos[1];
+        match.ball_pos[i] = parked_spot(i);
+    match.goal_pos[0] = match.player_pos[0] = {60.5f, 60.5f};
+    match.goal_pos[1] = match.player_pos[1] = {260.5f, 180.5f};
+    match.ball_pos[0] = match.goal_pos[1];
     run_ticks(match_update, MATCH_TICKS);
     ASSERT_TRUE(match_over);
 

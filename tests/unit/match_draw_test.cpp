@@ -11,7 +11,6 @@ class MatchDrawTest : public MatchTest {
         MatchTest::SetUp();
         place_goal(0, 200.5f, 60.5f);
         place_goal(1, 250.5f, 180.5f);
-        in_own_goal[0] = in_own_goal[1] = false;
     }
 };
 
@@ -59,8 +58,8 @@ class CarriedRingTest : public MatchDrawTest, public ::testing::WithParamInterfa
 TEST_P(CarriedRingTest, ACarriedBallIsARingAndTheOthersAreDiscs) {
     place_ball(5, 150.5f, 120.5f);
     place_ball(6, 100.5f, 120.5f);
-    carried_ball[0] = GetParam().carried1;
-    carried_ball[1] = GetParam().carried2;
+    match.carried_ball[0] = GetParam().carried1;
+    match.carried_ball[1] = GetParam().carried2;
     match_draw();
 
     const bool ring = GetParam().carried1 == 5 || GetParam().carried2 == 5;
@@ -75,9 +74,9 @@ INSTANTIATE_TEST_SUITE_P(Carriers, CarriedRingTest,
                          [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(MatchDrawTest, OnlyAPlayerInItsOwnGoalTurnsLighter) {
-    place_player(0, 100.5f, 120.5f);
-    place_player(1, 150.5f, 120.5f);
     const int light_green = makecol(100, 255, 100), light_blue = makecol(100, 100, 255);
+    // Each player either right of its own goal's centre by 37 (in it, on its rim) or by 38 (out);
+    // out of its own goal, each stands well inside the other's.
     struct {
         bool in1, in2;
         int square1, square2;
@@ -87,20 +86,25 @@ TEST_F(MatchDrawTest, OnlyAPlayerInItsOwnGoalTurnsLighter) {
                  {true, true, light_green, light_blue}};
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.in1) + std::to_string(c.in2));
-        in_own_goal[0] = c.in1;
-        in_own_goal[1] = c.in2;
+        place_goal(0, 100.5f - (c.in1 ? 37 : 38), 120.5f);
+        place_goal(1, 150.5f - (c.in2 ? 37 : 38), 120.5f);
+        place_player(0, 100.5f, 120.5f);
+        place_player(1, 150.5f, 120.5f);
         match_draw();
         EXPECT_EQ(pixel(94, 120), c.square1);
         EXPECT_EQ(pixel(144, 120), c.square2);
-        EXPECT_EQ(pixel(237, 60), col_green) << "the goal keeps its colour";
-        EXPECT_EQ(pixel(287, 180), col_blue) << "the goal keeps its colour";
+        EXPECT_EQ(pixel(static_cast<int>(match.goal_pos[0].x), 83), col_green)
+            << "the goal keeps its colour";
+        EXPECT_EQ(pixel(static_cast<int>(match.goal_pos[1].x), 157), col_blue)
+            << "the goal keeps its colour";
     }
 }
 
 TEST_F(MatchDrawTest, LayersGoFromBlackThroughGoalsBallsAndPlayersToTheScoreboard) {
     place_goal(0, 150.5f, 120.5f);
     place_goal(1, 150.5f, 120.5f);
-    place_player(0, 150.5f, 89.5f); // the top edge of its square lies on the circle's top
+    // Out of its own goal, the bottom edge of its square on the circle's top.
+    place_player(0, 150.5f, 77.5f);
     place_player(1, 300.5f, 220.5f);
     place_ball(0, 187.5f, 120.5f); // on the circle's right edge
     place_ball(1, 10.5f, 8.5f);    // under the time line
@@ -115,9 +119,11 @@ TEST_F(MatchDrawTest, LayersGoFromBlackThroughGoalsBallsAndPlayersToTheScoreboar
 }
 
 TEST_F(MatchDrawTest, TheScoreboardIsThreeLinesInTheTopLeftCorner) {
-    std::snprintf(hud_time_text, sizeof hud_time_text, "time: 17");
-    std::snprintf(hud_p1_text, sizeof hud_p1_text, "p1: 12 (1/3)");
-    std::snprintf(hud_p2_text, sizeof hud_p2_text, "p2: 0 (0/3)");
+    match.ticks_left = 17 * TICK_RATE;
+    match.score[0] = 12;
+    match.blasts_left[0] = 1;
+    match.score[1] = 0;
+    match.blasts_left[1] = 0;
     match_draw();
 
     // Goal 1's circle starts right of x = 160; everything left of it is the scoreboard's.

@@ -16,14 +16,14 @@ inline Vec2 parked_spot(int i) {
 }
 
 inline void place_goal(int p, float x, float y) {
-    goal_pos[p] = {x, y};
-    player_pos[p] = goal_pos[p];
+    match.goal_pos[p] = {x, y};
+    match.player_pos[p] = match.goal_pos[p];
 }
 inline void place_player(int p, float x, float y) {
-    player_pos[p] = {x, y};
+    match.player_pos[p] = {x, y};
 }
 inline void place_ball(int i, float x, float y) {
-    ball_pos[i] = {x, y};
+    match.ball_pos[i] = {x, y};
 }
 
 // A match opened afresh: goals in opposite corners, each player on its own goal centre, as a
@@ -33,8 +33,8 @@ inline void lay_out_match() {
     place_goal(0, 60.5f, 60.5f);
     place_goal(1, 260.5f, 180.5f);
     for (int i = 0; i < BALL_COUNT; ++i)
-        ball_pos[i] = parked_spot(i);
-    refresh_hud();
+        match.ball_pos[i] = parked_spot(i);
+    count_goal_balls(match);
 }
 
 class MatchTest : public GameTest {
@@ -60,8 +60,8 @@ class MatchTest : public GameTest {
 inline int balls_in_goal(int p) {
     int n = 0;
     for (int i = 0; i < BALL_COUNT; ++i) {
-        double dx = static_cast<double>(ball_pos[i].x) - goal_pos[p].x;
-        double dy = static_cast<double>(ball_pos[i].y) - goal_pos[p].y;
+        double dx = static_cast<double>(match.ball_pos[i].x) - match.goal_pos[p].x;
+        double dy = static_cast<double>(match.ball_pos[i].y) - match.goal_pos[p].y;
         if (dx * dx + dy * dy < 37.0 * 37.0)
             ++n;
     }

@@ -23,15 +23,15 @@ std::string name_of(const char *name) {
 TEST_F(MatchTest, The1350thUpdateEndsTheMatchWithTheTimeUpSoundAndNothingElse) {
     tick(1349);
     EXPECT_FALSE(match_is_done());
-    EXPECT_EQ(ticks_left, 1);
+    EXPECT_EQ(match.ticks_left, 1);
     EXPECT_TRUE(audio_log().empty());
 
     // Everything a full tick would act on, set up for the last one.
-    place_ball(3, goal_pos[0].x, goal_pos[0].y);
-    blast_key_latch[0] = false;
+    place_ball(3, match.goal_pos[0].x, match.goal_pos[0].y);
+    match.blast_key_latch[0] = false;
     for (int k : {KEY_RIGHT, KEY_M, KEY_ESC, KEY_W})
         press(k);
-    const Vec2 p1 = player_pos[0], p2 = player_pos[1];
+    const Vec2 p1 = match.player_pos[0], p2 = match.player_pos[1];
 
     tick();
 
@@ -41,45 +41,46 @@ TEST_F(MatchTest, The1350thUpdateEndsTheMatchWithTheTimeUpSoundAndNothingElse) {
     // That tick reads no keys and recounts nothing: the scores stay those of tick 1349.
     EXPECT_FALSE(quit_requested);
     EXPECT_FALSE(esc_was_down);
-    EXPECT_EQ(blasts_left[0], 3);
-    EXPECT_EQ(player_pos[0].x, p1.x);
-    EXPECT_EQ(player_pos[1].y, p2.y);
-    EXPECT_EQ(carried_ball[0], -1);
-    EXPECT_EQ(score[0], 0);
-    EXPECT_STREQ(hud_p1_text, "p1: 0 (3/3)");
+    EXPECT_EQ(match.blasts_left[0], 3);
+    EXPECT_EQ(match.player_pos[0].x, p1.x);
+    EXPECT_EQ(match.player_pos[1].y, p2.y);
+    EXPECT_EQ(match.carried_ball[0], -1);
+    EXPECT_EQ(match.score[0], 0);
+    EXPECT_STREQ(scoreboard(match).p1_text, "p1: 0 (3/3)");
 }
 
 // Ticks still pending after time-up (a stall) must not change the result or skip the scores.
 TEST_F(MatchTest, UpdatesAfterTimeUpChangeNothingAtAll) {
     tick(1349);
-    place_ball(3, goal_pos[0].x + 2, goal_pos[0].y);
+    place_ball(3, match.goal_pos[0].x + 2, match.goal_pos[0].y);
     tick();
     ASSERT_TRUE(match_over);
     clear_audio_log();
-    blast_key_latch[0] = blast_key_latch[1] = false;
+    match.blast_key_latch[0] = match.blast_key_latch[1] = false;
     for (int k : {KEY_RIGHT, KEY_M, KEY_ESC, KEY_W, KEY_U})
         press(k);
-    const Vec2 p1 = player_pos[0], p2 = player_pos[1], b3 = ball_pos[3];
-    const std::string time = hud_time_text, hud1 = hud_p1_text, hud2 = hud_p2_text;
+    const Vec2 p1 = match.player_pos[0], p2 = match.player_pos[1], b3 = match.ball_pos[3];
+    const std::string time = scoreboard(match).time_text, hud1 = scoreboard(match).p1_text,
+                      hud2 = scoreboard(match).p2_text;
 
     tick(50); // more than a second's worth: the clock must never show "time: -1"
 
-    EXPECT_EQ(ticks_left, 0);
+    EXPECT_EQ(match.ticks_left, 0);
     EXPECT_TRUE(match_is_done());
     EXPECT_TRUE(audio_log().empty());
     EXPECT_FALSE(quit_requested);
     EXPECT_FALSE(esc_was_down);
-    EXPECT_EQ(blasts_left[0], 3);
-    EXPECT_EQ(blasts_left[1], 3);
-    EXPECT_FALSE(ball_pushed[3]);
-    EXPECT_EQ(player_pos[0].x, p1.x);
-    EXPECT_EQ(player_pos[1].y, p2.y);
-    EXPECT_EQ(ball_pos[3].x, b3.x);
-    EXPECT_EQ(carried_ball[0], -1);
-    EXPECT_EQ(score[0], 0);
-    EXPECT_EQ(hud_time_text, time);
-    EXPECT_EQ(hud_p1_text, hud1);
-    EXPECT_EQ(hud_p2_text, hud2);
+    EXPECT_EQ(match.blasts_left[0], 3);
+    EXPECT_EQ(match.blasts_left[1], 3);
+    EXPECT_FALSE(match.ball_pushed[3]);
+    EXPECT_EQ(match.player_pos[0].x, p1.x);
+    EXPECT_EQ(match.player_pos[1].y, p2.y);
+    EXPECT_EQ(match.ball_pos[3].x, b3.x);
+    EXPECT_EQ(match.carried_ball[0], -1);
+    EXPECT_EQ(match.score[0], 0);
+    EXPECT_EQ(scoreboard(match).time_text, time);
+    EXPECT_EQ(scoreboard(match).p1_text, hud1);
+    EXPECT_EQ(scoreboard(match).p2_text, hud2);
 }
 
 struct TimeCase {
@@ -91,7 +92,7 @@ class TimeTextTest : public MatchTest, public ::testing::WithParamInterface<Time
 
 TEST_P(TimeTextTest, ShowsTheWholeSecondsLeft) {
     tick(GetParam().ticks);
-    EXPECT_STREQ(hud_time_text, GetParam().text);
+    EXPECT_STREQ(scoreboard(match).time_text, GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Ticks, TimeTextTest,
@@ -129,8 +130,8 @@ TEST_P(BlastLatchTest, FiresOncePerPressAfterATickWithTheKeyUp) {
             key[KEYS[p].blast] = *k == '1';
             tick();
         }
-        EXPECT_EQ(blasts_left[p], c.blasts_left);
-        EXPECT_EQ(blasts_left[1 - p], 3);
+        EXPECT_EQ(match.blasts_left[p], c.blasts_left);
+        EXPECT_EQ(match.blasts_left[1 - p], 3);
     }
 }
 
@@ -161,7 +162,7 @@ TEST_P(BlastReachTest, PushesBallsCloserThan60) {
         SCOPED_TRACE("player " + std::to_string(p + 1));
         match_enter();
         for (int i = 0; i < BALL_COUNT; ++i)
-            ball_pos[i] = parked_spot(i);
+            match.ball_pos[i] = parked_spot(i);
         place_goal(0, 60.5f, 60.5f);
         place_goal(1, 260.5f, 180.5f);
         place_player(p, 150.5f, 120.5f);
@@ -169,11 +170,12 @@ TEST_P(BlastReachTest, PushesBallsCloserThan60) {
 
         fire(p);
 
-        EXPECT_EQ(ball_pushed[6], c.pushed);
-        EXPECT_EQ(blasts_left[p], 2);
-        EXPECT_EQ(p == 0 ? hud_p1_text : hud_p2_text, player_line(p, 0, 2));
+        EXPECT_EQ(match.ball_pushed[6], c.pushed);
+        EXPECT_EQ(match.blasts_left[p], 2);
+        EXPECT_EQ(p == 0 ? scoreboard(match).p1_text : scoreboard(match).p2_text,
+                  player_line(p, 0, 2));
         for (int i = 0; i < BALL_COUNT; ++i)
-            EXPECT_TRUE(i == 6 || !ball_pushed[i]) << "ball " << i;
+            EXPECT_TRUE(i == 6 || !match.ball_pushed[i]) << "ball " << i;
     }
 }
 
@@ -192,9 +194,9 @@ TEST_F(MatchTest, ABlastedBallMakes30OnePixelMovesAfterTheBlastsOwnTick) {
     tick();
     press(KEY_M);
     tick();
-    ASSERT_EQ(blasts_left[0], 2);
-    EXPECT_EQ(ball_pos[0].x, 153.5f) << "no move in the blast's own tick";
-    EXPECT_EQ(ball_pos[0].y, 124.5f);
+    ASSERT_EQ(match.blasts_left[0], 2);
+    EXPECT_EQ(match.ball_pos[0].x, 153.5f) << "no move in the blast's own tick";
+    EXPECT_EQ(match.ball_pos[0].y, 124.5f);
 
     // The player walks off; the ball keeps going away from where the blast was fired.
     release(KEY_M);
@@ -202,14 +204,14 @@ TEST_F(MatchTest, ABlastedBallMakes30OnePixelMovesAfterTheBlastsOwnTick) {
     for (int k = 1; k <= 30; ++k) {
         tick();
         SCOPED_TRACE("move " + std::to_string(k));
-        EXPECT_NEAR(ball_pos[0].x, 153.5 + 0.6 * k, 1e-3);
-        EXPECT_NEAR(ball_pos[0].y, 124.5 + 0.8 * k, 1e-3);
-        EXPECT_EQ(ball_pushed[0], k < 30);
+        EXPECT_NEAR(match.ball_pos[0].x, 153.5 + 0.6 * k, 1e-3);
+        EXPECT_NEAR(match.ball_pos[0].y, 124.5 + 0.8 * k, 1e-3);
+        EXPECT_EQ(match.ball_pushed[0], k < 30);
     }
-    const Vec2 rest = ball_pos[0];
+    const Vec2 rest = match.ball_pos[0];
     tick(5);
-    EXPECT_EQ(ball_pos[0].x, rest.x);
-    EXPECT_EQ(ball_pos[0].y, rest.y);
+    EXPECT_EQ(match.ball_pos[0].x, rest.x);
+    EXPECT_EQ(match.ball_pos[0].y, rest.y);
 }
 
 TEST_F(MatchTest, ABlastOnAMovingBallStarts30MovesAwayFromTheNewCentre) {
@@ -221,21 +223,21 @@ TEST_F(MatchTest, ABlastOnAMovingBallStarts30MovesAwayFromTheNewCentre) {
     tick();
     release(KEY_M);
     tick(9);
-    ASSERT_EQ(ball_pos[0].x, 169.5f);
+    ASSERT_EQ(match.ball_pos[0].x, 169.5f);
 
     // This tick moves the ball to 170.5 first, straight above player 2, who then fires.
     press(KEY_U);
     tick();
     release(KEY_U);
-    EXPECT_EQ(ball_pos[0].x, 170.5f);
-    EXPECT_EQ(ball_push_ticks[0], 30);
+    EXPECT_EQ(match.ball_pos[0].x, 170.5f);
+    EXPECT_EQ(match.ball_push_ticks[0], 30);
 
     tick(29);
-    EXPECT_TRUE(ball_pushed[0]);
+    EXPECT_TRUE(match.ball_pushed[0]);
     tick();
-    EXPECT_FALSE(ball_pushed[0]);
-    EXPECT_EQ(ball_pos[0].x, 170.5f);
-    EXPECT_EQ(ball_pos[0].y, 90.5f);
+    EXPECT_FALSE(match.ball_pushed[0]);
+    EXPECT_EQ(match.ball_pos[0].x, 170.5f);
+    EXPECT_EQ(match.ball_pos[0].y, 90.5f);
 }
 
 TEST_F(MatchTest, ABallBlastedByBothPlayersAtOnceMovesAwayFromPlayer2) {
@@ -247,12 +249,12 @@ TEST_F(MatchTest, ABallBlastedByBothPlayersAtOnceMovesAwayFromPlayer2) {
     press(KEY_U);
     tick();
     release_all_keys();
-    EXPECT_EQ(blasts_left[0], 2);
-    EXPECT_EQ(blasts_left[1], 2);
+    EXPECT_EQ(match.blasts_left[0], 2);
+    EXPECT_EQ(match.blasts_left[1], 2);
 
     tick(30);
-    EXPECT_EQ(ball_pos[0].x, 130.5f);
-    EXPECT_EQ(ball_pos[0].y, 120.5f);
+    EXPECT_EQ(match.ball_pos[0].x, 130.5f);
+    EXPECT_EQ(match.ball_pos[0].y, 120.5f);
 }
 
 // The drop key keeps the ball on the ground under the player, right on the blast centre.
@@ -264,15 +266,15 @@ TEST_F(MatchTest, ABallOnTheBlastCentreStaysPutWhileItsPushRunsOut) {
     press(KEY_M);
     tick();
     release(KEY_M);
-    ASSERT_TRUE(ball_pushed[0]);
+    ASSERT_TRUE(match.ball_pushed[0]);
 
     for (int k = 1; k <= 30; ++k) {
         tick();
         SCOPED_TRACE("tick " + std::to_string(k));
-        EXPECT_EQ(ball_pos[0].x, 150.5f);
-        EXPECT_EQ(ball_pos[0].y, 120.5f);
-        EXPECT_EQ(ball_push_ticks[0], 30 - k);
-        EXPECT_EQ(ball_pushed[0], k < 30);
+        EXPECT_EQ(match.ball_pos[0].x, 150.5f);
+        EXPECT_EQ(match.ball_pos[0].y, 120.5f);
+        EXPECT_EQ(match.ball_push_ticks[0], 30 - k);
+        EXPECT_EQ(match.ball_pushed[0], k < 30);
     }
 }
 
@@ -281,22 +283,22 @@ TEST_F(MatchTest, ACarriedBallStaysWithItsCarrierThroughABlast) {
     place_ball(0, 150.5f, 120.5f);
     place_ball(1, 170.5f, 120.5f);
     tick();
-    ASSERT_EQ(carried_ball[0], 0);
+    ASSERT_EQ(match.carried_ball[0], 0);
     press(KEY_M);
     tick();
     release(KEY_M);
-    ASSERT_TRUE(ball_pushed[0]);
-    ASSERT_TRUE(ball_pushed[1]);
+    ASSERT_TRUE(match.ball_pushed[0]);
+    ASSERT_TRUE(match.ball_pushed[1]);
 
     press(KEY_DOWN);
     for (int k = 1; k <= 30; ++k) {
         tick();
         SCOPED_TRACE("tick " + std::to_string(k));
-        EXPECT_EQ(carried_ball[0], 0);
-        EXPECT_EQ(ball_pos[0].x, player_pos[0].x);
-        EXPECT_EQ(ball_pos[0].y, player_pos[0].y);
+        EXPECT_EQ(match.carried_ball[0], 0);
+        EXPECT_EQ(match.ball_pos[0].x, match.player_pos[0].x);
+        EXPECT_EQ(match.ball_pos[0].y, match.player_pos[0].y);
     }
-    EXPECT_FALSE(ball_pushed[0]);
+    EXPECT_FALSE(match.ball_pushed[0]);
 }
 
 // Fired on the move: the ball was on the carrier at the blast, the carrier then walks on, and
@@ -305,7 +307,7 @@ TEST_F(MatchTest, ABallDroppedDuringItsPushGoesOnAwayFromTheBlastCentre) {
     place_player(0, 100.5f, 120.5f);
     place_ball(0, 100.5f, 120.5f);
     tick();
-    ASSERT_EQ(carried_ball[0], 0);
+    ASSERT_EQ(match.carried_ball[0], 0);
     press(KEY_RIGHT);
     tick(); // 102.5
     press(KEY_M);
@@ -313,13 +315,13 @@ TEST_F(MatchTest, ABallDroppedDuringItsPushGoesOnAwayFromTheBlastCentre) {
     release(KEY_M);
     press(KEY_SPACE);
     tick(); // the first move is undone by carrying it to 106.5, where it is let go
-    EXPECT_EQ(carried_ball[0], -1);
-    EXPECT_EQ(ball_pos[0].x, 106.5f);
+    EXPECT_EQ(match.carried_ball[0], -1);
+    EXPECT_EQ(match.ball_pos[0].x, 106.5f);
 
     tick(29);
-    EXPECT_FALSE(ball_pushed[0]);
-    EXPECT_EQ(ball_pos[0].x, 135.5f);
-    EXPECT_EQ(ball_pos[0].y, 120.5f);
+    EXPECT_FALSE(match.ball_pushed[0]);
+    EXPECT_EQ(match.ball_pos[0].x, 135.5f);
+    EXPECT_EQ(match.ball_pos[0].y, 120.5f);
 }
 
 // --- Escape ---
@@ -334,7 +336,7 @@ TEST_F(MatchTest, EscapeHeldAtTheStartEndsTheMatchInItsFirstTickWhichRunsOn) {
     EXPECT_TRUE(quit_requested);
     EXPECT_TRUE(esc_was_down);
     EXPECT_TRUE(match_is_done());
-    EXPECT_EQ(player_pos[0].x, 152.5f);
+    EXPECT_EQ(match.player_pos[0].x, 152.5f);
 
     release(KEY_ESC);
     tick();
@@ -369,10 +371,10 @@ TEST_P(MovementTest, StepsTwoPixelsWithinStrictBounds) {
         key[KEYS[p].left] = c.left;
         key[KEYS[p].right] = c.right;
         tick(200);
-        EXPECT_EQ(player_pos[p].x, c.end.x);
-        EXPECT_EQ(player_pos[p].y, c.end.y);
-        EXPECT_EQ(player_pos[1 - p].x, 160.5f);
-        EXPECT_EQ(player_pos[1 - p].y, 120.5f);
+        EXPECT_EQ(match.player_pos[p].x, c.end.x);
+        EXPECT_EQ(match.player_pos[p].y, c.end.y);
+        EXPECT_EQ(match.player_pos[1 - p].x, 160.5f);
+        EXPECT_EQ(match.player_pos[1 - p].y, 120.5f);
     }
 }
 
@@ -428,7 +430,7 @@ TEST_P(PickupTest, TakesTheNearestBallWithinReach) {
         release_all_keys();
         match_enter();
         for (int i = 0; i < BALL_COUNT; ++i)
-            ball_pos[i] = parked_spot(i);
+            match.ball_pos[i] = parked_spot(i);
         place_player(p, 150.5f, 120.5f);
         place_player(1 - p, 250.5f, 60.5f);
         place_ball(c.ball_a, 150.5f + c.ax, 120.5f + c.ay);
@@ -436,8 +438,8 @@ TEST_P(PickupTest, TakesTheNearestBallWithinReach) {
             place_ball(c.ball_b, 150.5f + c.bx, 120.5f + c.by);
         key[KEYS[p].drop] = c.drop_held;
         tick();
-        EXPECT_EQ(carried_ball[p], c.carried);
-        EXPECT_EQ(carried_ball[1 - p], -1);
+        EXPECT_EQ(match.carried_ball[p], c.carried);
+        EXPECT_EQ(match.carried_ball[1 - p], -1);
     }
 }
 
@@ -462,16 +464,16 @@ TEST_F(MatchTest, ACarrierKeepsItsBallOverOthersButALowerIndexOnTheSameSpotWins)
     press(KEY_RIGHT);
 
     tick(5);
-    EXPECT_EQ(player_pos[0].x, 110.5f);
-    EXPECT_EQ(carried_ball[0], 5);
-    EXPECT_EQ(ball_pos[9].x, 110.5f);
+    EXPECT_EQ(match.player_pos[0].x, 110.5f);
+    EXPECT_EQ(match.carried_ball[0], 5);
+    EXPECT_EQ(match.ball_pos[9].x, 110.5f);
 
     tick(10);
-    EXPECT_EQ(carried_ball[0], 2);
+    EXPECT_EQ(match.carried_ball[0], 2);
     tick();
-    EXPECT_EQ(ball_pos[2].x, 132.5f);
-    EXPECT_EQ(ball_pos[5].x, 130.5f);
-    EXPECT_EQ(ball_pos[9].x, 110.5f);
+    EXPECT_EQ(match.ball_pos[2].x, 132.5f);
+    EXPECT_EQ(match.ball_pos[5].x, 130.5f);
+    EXPECT_EQ(match.ball_pos[9].x, 110.5f);
 }
 
 TEST_F(MatchTest, ABallBothPlayersCarryFollowsPlayer2) {
@@ -479,17 +481,17 @@ TEST_F(MatchTest, ABallBothPlayersCarryFollowsPlayer2) {
     place_player(1, 150.5f, 120.5f);
     place_ball(0, 150.5f, 120.5f);
     tick();
-    ASSERT_EQ(carried_ball[0], 0);
-    ASSERT_EQ(carried_ball[1], 0);
+    ASSERT_EQ(match.carried_ball[0], 0);
+    ASSERT_EQ(match.carried_ball[1], 0);
 
     press(KEY_LEFT);
     press(KEY_D);
     tick();
-    EXPECT_EQ(ball_pos[0].x, 152.5f);
-    EXPECT_EQ(carried_ball[0], -1);
-    EXPECT_EQ(carried_ball[1], 0);
+    EXPECT_EQ(match.ball_pos[0].x, 152.5f);
+    EXPECT_EQ(match.carried_ball[0], -1);
+    EXPECT_EQ(match.carried_ball[1], 0);
     tick(5);
-    EXPECT_EQ(ball_pos[0].x, player_pos[1].x);
+    EXPECT_EQ(match.ball_pos[0].x, match.player_pos[1].x);
 }
 
 // --- Own goal and scores ---
@@ -511,8 +513,8 @@ TEST_P(OwnGoalTest, APlayerIsInItsOwnGoalUpTo37Inclusive) {
     place_player(0, c.p1.x, c.p1.y);
     place_player(1, c.p2.x, c.p2.y);
     tick();
-    EXPECT_EQ(in_own_goal[0], c.in1);
-    EXPECT_EQ(in_own_goal[1], c.in2);
+    EXPECT_EQ(in_own_goal(match, 0), c.in1);
+    EXPECT_EQ(in_own_goal(match, 1), c.in2);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -531,11 +533,11 @@ TEST_F(MatchTest, ACarriedBallScoresOnceItsCentreIsInsideTheGoal) {
     press(KEY_LEFT);
 
     tick(6); // 98.5: 38 from the centre
-    EXPECT_EQ(score[0], 0);
+    EXPECT_EQ(match.score[0], 0);
     tick(); // 96.5: 36
-    EXPECT_EQ(carried_ball[0], 0);
-    EXPECT_EQ(score[0], 1);
-    EXPECT_STREQ(hud_p1_text, "p1: 1 (3/3)");
+    EXPECT_EQ(match.carried_ball[0], 0);
+    EXPECT_EQ(match.score[0], 1);
+    EXPECT_STREQ(scoreboard(match).p1_text, "p1: 1 (3/3)");
 }
 
 TEST_F(MatchTest, ACarrierExactly37AwayIsInItsGoalButItsBallDoesNotCount) {
@@ -544,9 +546,9 @@ TEST_F(MatchTest, ACarrierExactly37AwayIsInItsGoalButItsBallDoesNotCount) {
     tick();
     press(KEY_LEFT);
     tick();
-    EXPECT_EQ(carried_ball[0], 0);
-    EXPECT_TRUE(in_own_goal[0]);
-    EXPECT_EQ(score[0], 0);
+    EXPECT_EQ(match.carried_ball[0], 0);
+    EXPECT_TRUE(in_own_goal(match, 0));
+    EXPECT_EQ(match.score[0], 0);
 }
 
 // Goal 2's score follows the ball out: 36 from the centre still counts, 37 no longer does.
@@ -554,17 +556,17 @@ TEST_F(MatchTest, ABallBlastedOutOfAGoalLowersItsScore) {
     place_ball(0, 280.5f, 180.5f);
     place_player(0, 270.5f, 180.5f);
     tick();
-    ASSERT_EQ(score[1], 1);
+    ASSERT_EQ(match.score[1], 1);
     press(KEY_M);
     tick();
     release(KEY_M);
 
     tick(16);
-    EXPECT_EQ(ball_pos[0].x, 296.5f);
-    EXPECT_EQ(score[1], 1);
+    EXPECT_EQ(match.ball_pos[0].x, 296.5f);
+    EXPECT_EQ(match.score[1], 1);
     tick();
-    EXPECT_EQ(score[1], 0);
-    EXPECT_STREQ(hud_p2_text, "p2: 0 (3/3)");
+    EXPECT_EQ(match.score[1], 0);
+    EXPECT_STREQ(scoreboard(match).p2_text, "p2: 0 (3/3)");
 }
 
 } // namespace

@@ -45,15 +45,15 @@ void restart_generator() {
 void expect_dealt(const Layout &want) {
     for (int p = 0; p < PLAYER_COUNT; ++p) {
         SCOPED_TRACE("player " + std::to_string(p + 1));
-        EXPECT_EQ(goal_pos[p].x, want.goal[p].x);
-        EXPECT_EQ(goal_pos[p].y, want.goal[p].y);
-        EXPECT_EQ(player_pos[p].x, want.goal[p].x);
-        EXPECT_EQ(player_pos[p].y, want.goal[p].y);
+        EXPECT_EQ(match.goal_pos[p].x, want.goal[p].x);
+        EXPECT_EQ(match.goal_pos[p].y, want.goal[p].y);
+        EXPECT_EQ(match.player_pos[p].x, want.goal[p].x);
+        EXPECT_EQ(match.player_pos[p].y, want.goal[p].y);
     }
     for (int i = 0; i < BALL_COUNT; ++i) {
         SCOPED_TRACE("ball " + std::to_string(i));
-        EXPECT_EQ(ball_pos[i].x, want.ball[i].x);
-        EXPECT_EQ(ball_pos[i].y, want.ball[i].y);
+        EXPECT_EQ(match.ball_pos[i].x, want.ball[i].x);
+        EXPECT_EQ(match.ball_pos[i].y, want.ball[i].y);
     }
 }
 
@@ -81,15 +81,15 @@ TEST_F(MatchSetupTest, EachMatchOfARunDealsTheNextLayout) {
 
 TEST_F(MatchSetupTest, DealStartsAfreshWhateverThePreviousMatchLeft) {
     quit_requested = match_over = true;
-    ticks_left = -3;
+    match.ticks_left = -3;
     for (int p = 0; p < PLAYER_COUNT; ++p) {
-        carried_ball[p] = 7 + p;
-        blasts_left[p] = p;
-        blast_key_latch[p] = false;
+        match.carried_ball[p] = 7 + p;
+        match.blasts_left[p] = p;
+        match.blast_key_latch[p] = false;
     }
     for (int i = 0; i < BALL_COUNT; ++i) {
-        ball_pushed[i] = true;
-        ball_push_ticks[i] = 12;
+        match.ball_pushed[i] = true;
+        match.ball_push_ticks[i] = 12;
     }
 
     match_enter();
@@ -97,16 +97,16 @@ TEST_F(MatchSetupTest, DealStartsAfreshWhateverThePreviousMatchLeft) {
     EXPECT_FALSE(match_is_done());
     EXPECT_FALSE(quit_requested);
     EXPECT_FALSE(match_over);
-    EXPECT_EQ(ticks_left, 1350);
-    EXPECT_STREQ(hud_time_text, "time: 30");
+    EXPECT_EQ(match.ticks_left, 1350);
+    EXPECT_STREQ(scoreboard(match).time_text, "time: 30");
     for (int p = 0; p < PLAYER_COUNT; ++p) {
-        EXPECT_EQ(carried_ball[p], -1);
-        EXPECT_EQ(blasts_left[p], 3);
-        EXPECT_TRUE(blast_key_latch[p]);
+        EXPECT_EQ(match.carried_ball[p], -1);
+        EXPECT_EQ(match.blasts_left[p], 3);
+        EXPECT_TRUE(match.blast_key_latch[p]);
     }
     for (int i = 0; i < BALL_COUNT; ++i) {
-        EXPECT_FALSE(ball_pushed[i]) << "ball " << i;
-        EXPECT_EQ(ball_push_ticks[i], 0) << "ball " << i;
+        EXPECT_FALSE(match.ball_pushed[i]) << "ball " << i;
+        EXPECT_EQ(match.ball_push_ticks[i], 0) << "ball " << i;
     }
 }
 
@@ -120,8 +120,9 @@ TEST_F(MatchSetupTest, ScoresAreCountedFromTheDealtLayout) {
     ASSERT_GT(in_goal[1], 0) << "choose a seed whose deal puts balls in both goals";
     ASSERT_NE(in_goal[0], in_goal[1]) << "choose a seed that tells the players apart";
     for (int p = 0; p < PLAYER_COUNT; ++p) {
-        EXPECT_EQ(score[p], in_goal[p]);
-        EXPECT_EQ(p == 0 ? hud_p1_text : hud_p2_text, player_line(p, in_goal[p], 3));
+        EXPECT_EQ(match.score[p], in_goal[p]);
+        EXPECT_EQ(p == 0 ? scoreboard(match).p1_text : scoreboard(match).p2_text,
+                  player_line(p, in_goal[p], 3));
     }
 }
 
@@ -141,19 +142,19 @@ class GoalCountTest : public GameTest, public ::testing::WithParamInterface<Goal
 TEST_P(GoalCountTest, CountsBallsStrictlyInsideEachCircle) {
     const GoalCountCase &c = GetParam();
     match_enter();
-    goal_pos[0] = {100.5f, 100.5f};
-    goal_pos[1] = c.goal2;
+    match.goal_pos[0] = {100.5f, 100.5f};
+    match.goal_pos[1] = c.goal2;
     for (int i = 0; i < BALL_COUNT; ++i)
-        ball_pos[i] = parked_spot(i);
-    ball_pos[4] = c.ball;
-    blasts_left[1] = 2;
+        match.ball_pos[i] = parked_spot(i);
+    match.ball_pos[4] = c.ball;
+    match.blasts_left[1] = 2;
 
-    refresh_hud();
+    count_goal_balls(match);
 
-    EXPECT_EQ(score[0], c.score1);
-    EXPECT_EQ(score[1], c.score2);
-    EXPECT_EQ(hud_p1_text, player_line(0, c.score1, 3));
-    EXPECT_EQ(hud_p2_text, player_line(1, c.score2, 2));
+    EXPECT_EQ(match.score[0], c.score1);
+    EXPECT_EQ(match.score[1], c.score2);
+    EXPECT_EQ(scoreboard(match).p1_text, player_line(0, c.score1, 3));
+    EXPECT_EQ(scoreboard(match).p2_text, player_line(1, c.score2, 2));
 }
 
 INSTANTIATE_TEST_SUITE_P(

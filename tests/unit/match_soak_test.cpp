@@ -33,8 +33,8 @@ TEST_F(GameTest, RandomPlayKeepsEveryInvariantOfTheMatch) {
                           {KEY_SPACE, 40}, {KEY_Y, 40},     {KEY_M, 150},    {KEY_U, 150}};
     Stats stats;
 
-    for (int match = 1; match <= 10; ++match) {
-        SCOPED_TRACE("match " + std::to_string(match));
+    for (int n = 1; n <= 10; ++n) {
+        SCOPED_TRACE("match " + std::to_string(n));
         match_enter();
         int blasts_before[PLAYER_COUNT] = {3, 3};
         int moves[BALL_COUNT] = {};
@@ -49,10 +49,10 @@ TEST_F(GameTest, RandomPlayKeepsEveryInvariantOfTheMatch) {
             Vec2 ball_before[BALL_COUNT];
             bool pushed_before[BALL_COUNT];
             for (int i = 0; i < BALL_COUNT; ++i) {
-                ball_before[i] = ball_pos[i];
-                pushed_before[i] = ball_pushed[i];
+                ball_before[i] = match.ball_pos[i];
+                pushed_before[i] = match.ball_pushed[i];
             }
-            const int carried_before[PLAYER_COUNT] = {carried_ball[0], carried_ball[1]};
+            const int carried_before[PLAYER_COUNT] = {match.carried_ball[0], match.carried_ball[1]};
 
             match_update();
             ++ticks_in_match;
@@ -60,49 +60,53 @@ TEST_F(GameTest, RandomPlayKeepsEveryInvariantOfTheMatch) {
             SCOPED_TRACE("tick " + std::to_string(ticks_in_match));
 
             for (int p = 0; p < PLAYER_COUNT; ++p) {
-                const Vec2 &pos = player_pos[p];
+                const Vec2 &pos = match.player_pos[p];
                 ASSERT_TRUE(finite(pos));
                 ASSERT_TRUE(pos.x > 3 && pos.x < 317 && pos.y > 3 && pos.y < 237)
                     << "player " << p + 1 << " at " << pos.x << ", " << pos.y;
-                ASSERT_GE(carried_ball[p], -1);
-                ASSERT_LT(carried_ball[p], BALL_COUNT);
-                if (carried_ball[p] >= 0) {
-                    const Vec2 &b = ball_pos[carried_ball[p]];
+                ASSERT_GE(match.carried_ball[p], -1);
+                ASSERT_LT(match.carried_ball[p], BALL_COUNT);
+                if (match.carried_ball[p] >= 0) {
+                    const Vec2 &b = match.ball_pos[match.carried_ball[p]];
                     ASSERT_LT(dist_sq(b.x, b.y, pos.x, pos.y), 10.0) << "carried out of reach";
                     ++stats.carried_ticks;
                 }
-                ASSERT_GE(blasts_left[p], 0);
-                ASSERT_TRUE(blasts_left[p] == blasts_before[p] ||
-                            blasts_left[p] == blasts_before[p] - 1)
-                    << "player " << p + 1 << ": " << blasts_before[p] << " -> " << blasts_left[p];
-                stats.blasts += blasts_before[p] - blasts_left[p];
-                blasts_before[p] = blasts_left[p];
-                ASSERT_EQ(score[p], balls_in_goal(p));
-                stats.scored_ticks += score[p] > 0;
+                ASSERT_GE(match.blasts_left[p], 0);
+                ASSERT_TRUE(match.blasts_left[p] == blasts_before[p] ||
+                            match.blasts_left[p] == blasts_before[p] - 1)
+                    << "player " << p + 1 << ": " << blasts_before[p] << " -> "
+                    << match.blasts_left[p];
+                stats.blasts += blasts_before[p] - match.blasts_left[p];
+                blasts_before[p] = match.blasts_left[p];
+                ASSERT_EQ(match.score[p], balls_in_goal(p));
+                stats.scored_ticks += match.score[p] > 0;
             }
-            ASSERT_EQ(hud_p1_text, player_line(0, score[0], blasts_left[0]));
-            ASSERT_EQ(hud_p2_text, player_line(1, score[1], blasts_left[1]));
-            if (ticks_left > 0) {
-                ASSERT_EQ(hud_time_text, time_line(ticks_left));
+            ASSERT_EQ(scoreboard(match).p1_text,
+                      player_line(0, match.score[0], match.blasts_left[0]));
+            ASSERT_EQ(scoreboard(match).p2_text,
+                      player_line(1, match.score[1], match.blasts_left[1]));
+            if (match.ticks_left > 0) {
+                ASSERT_EQ(scoreboard(match).time_text, time_line(match.ticks_left));
             }
 
             for (int i = 0; i < BALL_COUNT; ++i) {
                 SCOPED_TRACE("ball " + std::to_string(i));
-                ASSERT_TRUE(finite(ball_pos[i]));
-                ASSERT_GE(ball_push_ticks[i], 0);
-                ASSERT_LE(ball_push_ticks[i], 30);
-                ASSERT_EQ(ball_pushed[i], ball_push_ticks[i] > 0);
+                ASSERT_TRUE(finite(match.ball_pos[i]));
+                ASSERT_GE(match.ball_push_ticks[i], 0);
+                ASSERT_LE(match.ball_push_ticks[i], 30);
+                ASSERT_EQ(match.ball_pushed[i], match.ball_push_ticks[i] > 0);
                 // A ball nobody carried can only have been pushed: one pixel at most, and no
                 // more than 30 moves since its push last started.
                 if (i == carried_before[1]) {
-                    ASSERT_EQ(ball_pos[i].x, player_pos[1].x) << "a carried ball follows player 2";
-                    ASSERT_EQ(ball_pos[i].y, player_pos[1].y);
+                    ASSERT_EQ(match.ball_pos[i].x, match.player_pos[1].x)
+                        << "a carried ball follows player 2";
+                    ASSERT_EQ(match.ball_pos[i].y, match.player_pos[1].y);
                 } else if (i == carried_before[0]) {
-                    ASSERT_EQ(ball_pos[i].x, player_pos[0].x);
-                    ASSERT_EQ(ball_pos[i].y, player_pos[0].y);
+                    ASSERT_EQ(match.ball_pos[i].x, match.player_pos[0].x);
+                    ASSERT_EQ(match.ball_pos[i].y, match.player_pos[0].y);
                 } else {
-                    double step = std::sqrt(
-                        dist_sq(ball_before[i].x, ball_before[i].y, ball_pos[i].x, ball_pos[i].y));
+                    double step = std::sqrt(dist_sq(ball_before[i].x, ball_before[i].y,
+                                                    match.ball_pos[i].x, match.ball_pos[i].y));
                     ASSERT_LE(step, 1.0001);
                     if (step > 0) {
                         ASSERT_TRUE(pushed_before[i]) << "moved without a push";
@@ -110,7 +114,7 @@ TEST_F(GameTest, RandomPlayKeepsEveryInvariantOfTheMatch) {
                         ++stats.pushed_moves;
                     }
                 }
-                if (ball_push_ticks[i] == 30)
+                if (match.ball_push_ticks[i] == 30)
                     moves[i] = 0;
             }
         }

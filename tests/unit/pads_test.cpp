@@ -102,8 +102,8 @@ TEST_F(PadTest, KeysAndThePadMoveOnePlayerTogether) {
     press(KEY_RIGHT);
     lean(0, STICK_Y, -127);
     tick(3);
-    EXPECT_EQ(player_pos[0].x, 66.5f);
-    EXPECT_EQ(player_pos[0].y, 54.5f);
+    EXPECT_EQ(match.player_pos[0].x, 66.5f);
+    EXPECT_EQ(match.player_pos[0].y, 54.5f);
 }
 
 // Blast and let go follow the keys' rules: a blast per press, and none for a button already down
@@ -112,29 +112,29 @@ TEST_F(PadTest, TheFirstButtonBlastsOncePerPressAndTheSecondLetsGoWhileHeld) {
     hold(0, BUTTON_A);
     lay_out_match();
     tick(5);
-    EXPECT_EQ(blasts_left[0], 3) << "held since the match opened";
+    EXPECT_EQ(match.blasts_left[0], 3) << "held since the match opened";
     hold(0, BUTTON_A, false);
     tick();
     hold(0, BUTTON_A);
     tick(5);
-    EXPECT_EQ(blasts_left[0], 2) << "held for five ticks";
+    EXPECT_EQ(match.blasts_left[0], 2) << "held for five ticks";
     hold(0, BUTTON_A, false);
     tick();
     hold(0, BUTTON_A);
     tick();
-    EXPECT_EQ(blasts_left[0], 1);
-    EXPECT_EQ(blasts_left[1], 3);
+    EXPECT_EQ(match.blasts_left[0], 1);
+    EXPECT_EQ(match.blasts_left[1], 3);
 
-    place_ball(0, player_pos[0].x, player_pos[0].y);
+    place_ball(0, match.player_pos[0].x, match.player_pos[0].y);
     tick();
-    ASSERT_EQ(carried_ball[0], 0);
+    ASSERT_EQ(match.carried_ball[0], 0);
     hold(0, BUTTON_B);
     lean(0, STICK_X, 127);
     tick(3);
-    EXPECT_EQ(carried_ball[0], NO_BALL) << "let go while held";
+    EXPECT_EQ(match.carried_ball[0], NO_BALL) << "let go while held";
     hold(0, BUTTON_B, false);
     tick();
-    EXPECT_EQ(carried_ball[0], NO_BALL) << "the ball lies where it was let go";
+    EXPECT_EQ(match.carried_ball[0], NO_BALL) << "the ball lies where it was let go";
 }
 
 // The first pad plays player 1 and the second player 2 unless the bindings say otherwise; a
@@ -174,8 +174,8 @@ TEST_F(PadTest, EachPadPlaysThePlayerItsBindingsGiveIt) {
         EXPECT_EQ(directions(read_player_controls(0)) + " " + directions(read_player_controls(1)),
                   c.moves)
             << c.what;
-        EXPECT_EQ(blasts_left[0], c.blasts_left[0]) << c.what;
-        EXPECT_EQ(blasts_left[1], c.blasts_left[1]) << c.what;
+        EXPECT_EQ(match.blasts_left[0], c.blasts_left[0]) << c.what;
+        EXPECT_EQ(match.blasts_left[1], c.blasts_left[1]) << c.what;
     }
 }
 

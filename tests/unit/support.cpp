@@ -1,12 +1,14 @@
 #include "support.h"
 
 #include "match/computer_player.h"
+#include "match/replay.h"
 #include "shell/startup.h"
 
 #include <allegro/internal/aintern.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 
 void press(int scancode) {
     key[scancode] = 1;
@@ -143,6 +145,8 @@ void reset_shared_state() {
     set_bindings(default_bindings());
     // No pads until a test plugs one in by filling joy[].
     num_joysticks = 0;
+    // The match screen deals and plays, no replay.
+    watch_replay(nullptr);
 }
 
 void GameTest::SetUp() {
@@ -165,12 +169,22 @@ void GameTest::TearDown() {
 class AllegroEnvironment : public ::testing::Environment {
   public:
     void SetUp() override {
+        // Every match the flow runs is kept as a replay: in a folder of the run's own, never in
+        // the home of whoever runs the tests.
+        char folder[] = "/tmp/pellmarsh-unit-XXXXXX";
+        ASSERT_NE(mkdtemp(folder), nullptr);
+        state_home = folder;
+        setenv("XDG_STATE_HOME", folder, 1);
         ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, std::atexit), 0);
         set_color_depth(COLOR_DEPTH);
         make_colours();
         back_buffer = create_bitmap(FIELD_W, FIELD_H);
         screen = create_bitmap(DISPLAY_W, DISPLAY_H);
     }
+    void TearDown() override { std::filesystem::remove_all(state_home); }
+
+  private:
+    std::string state_home;
 };
 
 int main(int argc, char **argv) {

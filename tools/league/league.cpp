@@ -34,7 +34,8 @@ bool reachable(Vec2 at) {
 }
 
 bool in_own_goal_area(int p, int i) {
-    return dist_sq(goal_pos[p].x, goal_pos[p].y, ball_pos[i].x, ball_pos[i].y) < GOAL_RADIUS_SQ;
+    return dist_sq(match.goal_pos[p].x, match.goal_pos[p].y, match.ball_pos[i].x,
+                   match.ball_pos[i].y) < GOAL_RADIUS_SQ;
 }
 
 void walk_toward(PlayerControls &c, Vec2 from, Vec2 to) {
@@ -49,30 +50,31 @@ void walk_toward(PlayerControls &c, Vec2 from, Vec2 to) {
 // the match as it is, with no delay.
 PlayerControls greedy_controls(int p) {
     PlayerControls c;
-    const Vec2 pos = player_pos[p];
-    if (carried_ball[p] >= 0) {
-        if (std::fabs(pos.x - goal_pos[p].x) <= 1 && std::fabs(pos.y - goal_pos[p].y) <= 1)
+    const Vec2 pos = match.player_pos[p];
+    if (match.carried_ball[p] >= 0) {
+        if (std::fabs(pos.x - match.goal_pos[p].x) <= 1 &&
+            std::fabs(pos.y - match.goal_pos[p].y) <= 1)
             c.drop = true;
         else
-            walk_toward(c, pos, goal_pos[p]);
+            walk_toward(c, pos, match.goal_pos[p]);
         return c;
     }
     int nearest = NO_BALL;
     double nearest_d = 0;
     for (int i = 0; i < BALL_COUNT; ++i) {
-        if (i == carried_ball[0] || i == carried_ball[1] || in_own_goal_area(p, i) ||
-            !reachable(ball_pos[i]))
+        if (i == match.carried_ball[0] || i == match.carried_ball[1] || in_own_goal_area(p, i) ||
+            !reachable(match.ball_pos[i]))
             continue;
-        double d = dist_sq(pos.x, pos.y, ball_pos[i].x, ball_pos[i].y);
+        double d = dist_sq(pos.x, pos.y, match.ball_pos[i].x, match.ball_pos[i].y);
         if (nearest == NO_BALL || d < nearest_d) {
             nearest = i;
             nearest_d = d;
         }
     }
     if (nearest != NO_BALL)
-        walk_toward(c, pos, ball_pos[nearest]);
+        walk_toward(c, pos, match.ball_pos[nearest]);
     // Leaving the centre, it keeps its hands off the balls it has just let go there.
-    int under = ball_within_reach(ball_pos, stepped_position(pos, c));
+    int under = ball_within_reach(match.ball_pos, stepped_position(pos, c));
     c.drop = under != NO_BALL && in_own_goal_area(p, under);
     return c;
 }
@@ -143,7 +145,7 @@ Tally play_pairing(const Pairing &pairing, int matches, unsigned first_seed) {
         match_enter();
         while (!match_is_done())
             match_update();
-        const int sa = score[a], sb = score[1 - a];
+        const int sa = match.score[a], sb = match.score[1 - a];
         t.score_a += sa;
         t.score_b += sb;
         if (sa > sb) {
@@ -152,11 +154,11 @@ Tally play_pairing(const Pairing &pairing, int matches, unsigned first_seed) {
             (sa == sb ? t.draws : t.losses) += 1;
             if (pairing.bar == Bar::BeatsIdle) {
                 char note[160];
-                std::snprintf(
-                    note, sizeof note,
-                    "%s as player %d, seed %u: %d:%d, goal centres %.1f pixels apart",
-                    sa == sb ? "draw" : "LOSS", a + 1, seed, sa, sb,
-                    std::sqrt(dist_sq(goal_pos[0].x, goal_pos[0].y, goal_pos[1].x, goal_pos[1].y)));
+                std::snprintf(note, sizeof note,
+                              "%s as player %d, seed %u: %d:%d, goal centres %.1f pixels apart",
+                              sa == sb ? "draw" : "LOSS", a + 1, seed, sa, sb,
+                              std::sqrt(dist_sq(match.goal_pos[0].x, match.goal_pos[0].y,
+                                                match.goal_pos[1].x, match.goal_pos[1].y)));
                 t.notes.push_back(note);
             }
         }

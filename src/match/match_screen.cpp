@@ -1,0 +1,111 @@
+// The match on the screen: dealt and played with the players' controls and recorded, or a replay
+// watched. The rules step the match; the screen reads the controls, plays the time-up sound and
+// handles Escape around them.
+#include "audio/audio.h"
+#include "match/computer_player.h"
+#include "match/match.h"
+#include "match/replay.h"
+
+MatchState match;
+
+namespace {
+
+const Replay *watched = nullptr;
+Replay record;
+
+int ticks_stepped(const MatchState &s) {
+    return MATCH_TICKS - s.ticks_left;
+}
+
+void read_escape() {
+    if (leave_match_held()) {
+        esc_was_down = true;
+        quit_requested = true;
+    } else {
+        esc_was_down = false;
+    }
+}
+
+void start_record(const MatchLayout &layout) {
+    record.game_version = game_version();
+    record.layout = layout;
+    for (int p = 0; p < PLAYER_COUNT; ++p) {
+        record.played_by[p] = computer_level(p);
+        record.controls[p].clear();
+        // Room for the whole match now, so that a tick never waits on memory.
+        record.controls[p].reserve(MATCH_TICKS);
+    }
+}
+
+} // namespace
+
+void watch_replay(const Replay *r) {
+    watched = r;
+}
+
+const Replay *watched_replay() {
+    return watched;
+}
+
+const Replay &played_match_record() {
+    for (int p = 0; p < PLAYER_COUNT; ++p)
+        record.final_score[p] = match.score[p];
+    record.final_hash = match_hash(match);
+    return record;
+}
+
+ComputerLevel side_played_by(int p) {
+    return watched ? watched->played_by[p] : computer_level(p);
+}
+
+void match_enter() {
+    quit_requested = false;
+    match_over = false;
+    if (watched) {
+        match = start_match(watched->layout);
+        return;
+    }
+    const MatchLayout layout = deal_layout();
+    match = start_match(layout);
+    start_record(layout);
+}
+
+bool match_is_done() {
+    return quit_requested || match_over;
+}
+
+void match_update() {
+    // Ticks still pending after time-up (a stall) must not quit or read anything.
+    if (match.match_over)
+        return;
+    PlayerControls held[PLAYER_COUNT] = {};
+    if (watched) {
+        const int t = ticks_stepped(match);
+        // A replay of a match that was left before time-up ends where it was left.
+        if (t >= watched->ticks()) {
+            quit_requested = true;
+            return;
+        }
+        for (int p = 0; p < PLAYER_COUNT; ++p)
+            held[p] = watched->controls[p][t];
+    } else {
+        // Each player's controls are read once, so the whole tick sees one state of them,
+        // whoever holds them; the tick that runs the clock out reads none.
+        if (!clock_runs_out(match))
+            for (int p = 0; p < PLAYER_COUNT; ++p)
+                held[p] = read_player_controls(p);
+        // Only a tampered clock (a benchmark's) runs longer than a match; the record holds one.
+        if (record.ticks() < MATCH_TICKS)
+            for (int p = 0; p < PLAYER_COUNT; ++p)
+                record.controls[p].push_back(held[p]);
+    }
+    const TickEvents events = step_match(match, held);
+    if (events.time_up) {
+        play_sound(SND_BIG_BANG, 400);
+        match_over = true;
+        return;
+    }
+    read_escape();
+}
+
+const Screen match_screen = {match_enter, match_is_done, match_update, match_draw};

@@ -1,0 +1,103 @@
+// A match kept as what it needs to be played again: its first tick's layout, the controls both
+// players held at every tick, who played each side, and the final scores and state hash it came
+// to. Stepping the layout's first tick with those controls gives the same match on any build.
+//
+// The file, all numbers little-endian:
+//   8 bytes   "PELLRPLY"
+//   2 bytes   format version (REPLAY_FORMAT)
+//   1 byte    length n of the game's version, 1 to 31; then n bytes of it, printable ASCII
+//   2 bytes   who played player 1 and player 2: 0 a person, 1 to 3 the computer (easy, normal,
+//             hard)
+//   88 bytes  the layout, 44 numbers of 2 bytes: goal 1's x and y, goal 2's, then each ball's x
+//             and y, each as dealt (its distance from the lowest place it can be dealt at)
+//   2 bytes   ticks stepped, 0 to MATCH_TICKS: all of them for a match that ran to time-up,
+//             fewer for one left before
+//   2 bytes a tick: player 1's controls, then player 2's, one bit each from the lowest: up,
+//             down, left, right, blast, let go; the two high bits are 0
+//   2 bytes   the final scores, player 1's and player 2's, 0 to BALL_COUNT
+//   8 bytes   the final state's match_hash
+// and nothing after. The largest file is 2,844 bytes.
+#pragma once
+
+#include "match/match.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+constexpr int REPLAY_FORMAT = 1;
+constexpr size_t REPLAY_MAX_BYTES = 2844;
+
+struct Replay {
+    std::string game_version;
+    ComputerLevel played_by[PLAYER_COUNT] = {ComputerLevel::Off, ComputerLevel::Off};
+    MatchLayout layout;
+    // Controls of each tick stepped, both players'.
+    std::vector<PlayerControls> controls[PLAYER_COUNT];
+    int final_score[PLAYER_COUNT] = {};
+    uint64_t final_hash = 0;
+
+    int ticks() const { return static_cast<int>(controls[0].size()); }
+};
+
+std::vector<uint8_t> encode_replay(const Replay &r);
+// False, with what is wrong in `error` (one line, no file name), for anything that is not a
+// whole replay this game can read. Reads nothing outside [data, data + size).
+bool decode_replay(const uint8_t *data, size_t size, Replay &r, std::string &error);
+
+// Reads and decodes the file; on failure `error` says, in one line that starts with the path,
+// what is wrong with it. Never reads more than a replay can hold, and never waits on a pipe.
+bool read_replay_file(const std::string &path, Replay &r, std::string &error);
+
+// Writes the replay to path by way of a new file beside it, renamed over path once it is whole,
+// so that a crash or a full disk leaves the old file or the new one, never half of either.
+bool write_replay_file(const std::string &path, const Replay &r, std::string &error);
+// The same for a file that must not be there yet: false with `taken` set when it is.
+bool write_new_replay_file(const std::string &path, const Replay &r, bool &taken,
+                           std::string &error);
+
+// The match a replay gives when stepped through, from its first tick to its last.
+struct ReplayOutcome {
+    MatchState final_state;
+    uint64_t final_hash = 0;
+};
+ReplayOutcome replay_outcome(const Replay &r);
+
+// --- The match screen's side of replays ---
+
+// From the next match_enter on, the match screen shows this replay, tick by tick with its
+// recorded controls, instead of dealing and playing a match; nullptr goes back to playing. The
+// replay must outlive the watching.
+void watch_replay(const Replay *r);
+// The replay being watched, or nullptr.
+const Replay *watched_replay();
+
+// The record of the match last played on the screen (not of one watched), up to the tick it
+// stood at, with its scores and hash as they stand.
+const Replay &played_match_record();
+
+// --- Keeping every match ---
+
+// Makes the folder and any missing folder above it (mode 0700); false with what is wrong.
+bool make_folders(const std::string &dir, std::string &error);
+// $XDG_STATE_HOME/pellmarsh, or ~/.local/state/pellmarsh; "" with no home to find.
+std::string replay_state_folder();
+// Every match of the run is also kept in this folder ("" for none), under timed_replay_name.
+void set_record_folder(const std::string &dir);
+// A name that sorts by time: the moment in UTC, to the millisecond.
+std::string timed_replay_name(long long unix_ms);
+// Keeps a match played: as last.replay in the state folder, and in the record folder if set.
+// What cannot be written is said on standard error; the game goes on.
+void keep_replay(const Replay &r);
+
+// --- Checking a replay ---
+
+// Replays r with no display and no sound, and rolls every tick back 1 to 8 ticks and steps it
+// forward again on the way. `line` gets the final scores and hash and whether they are what r
+// recorded (or, after a rollback that came out otherwise, where); true when all came out as
+// recorded.
+bool check_replay(const Replay &r, std::string &line);
+
+// The match screen showing the replay given to watch_replay, with F for four times the speed.
+extern const Screen replay_screen;

@@ -1,0 +1,188 @@
+// Replays on the disk: read with suspicion, written whole or not at all, and every match played
+// kept as the last one and, on request, in a folder of its own.
+#include "match/replay.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+bool fail(std::string &error, std::string what) {
+    error = std::move(what);
+    return false;
+}
+
+bool write_all(int fd, const std::vector<uint8_t> &bytes) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// A whole new file beside `path`, flushed to the disk; its name in `temp`.
+bool write_temp_beside(const std::string &path, const Replay &r, std::string &temp,
+                       std::string &error) {
+    temp = path + ".XXXXXX";
+    int fd = mkstemp(temp.data());
+    if (fd < 0)
+        return fail(error, path + ": cannot write: " + std::strerror(errno));
+    const bool written = write_all(fd, encode_replay(r)) && fsync(fd) == 0;
+    const int saved = errno;
+    if (::close(fd) != 0 || !written) {
+        ::unlink(temp.c_str());
+        return fail(error, path + ": cannot write: " + std::strerror(written ? errno : saved));
+    }
+    return true;
+}
+
+std::string record_folder;
+
+} // namespace
+
+bool read_replay_file(const std::string &path, Replay &r, std::string &error) {
+    // Not blocking: a FIFO given as the file must not hang the game before its window opens.
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return fail(error, path + ": " + std::strerror(errno));
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        const bool folder = S_ISDIR(st.st_mode);
+        ::close(fd);
+        return fail(error, path + (folder ? ": is a folder, not a replay" : ": is not a file"));
+    }
+    // One byte more than the largest replay tells a file that is too large without reading it.
+    uint8_t buffer[REPLAY_MAX_BYTES + 1];
+    size_t size = 0;
+    while (size < sizeof buffer) {
+        ssize_t n = ::read(fd, buffer + size, sizeof buffer - size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            const int saved = errno;
+            ::close(fd);
+            return fail(error, path + ": " + std::strerror(saved));
+        }
+        if (n == 0)
+            break;
+        size += static_cast<size_t>(n);
+    }
+    ::close(fd);
+    if (size > REPLAY_MAX_BYTES)
+        return fail(error, path + ": too large for a replay (more than " +
+                               std::to_string(REPLAY_MAX_BYTES) + " bytes)");
+    if (!decode_replay(buffer, size, r, error)) {
+        error = path + ": " + error;
+        return false;
+    }
+    return true;
+}
+
+bool write_replay_file(const std::string &path, const Replay &r, std::string &error) {
+    std::string temp;
+    if (!write_temp_beside(path, r, temp, error))
+        return false;
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        const int saved = errno;
+        ::unlink(temp.c_str());
+        return fail(error, path + ": cannot write: " + std::strerror(saved));
+    }
+    return true;
+}
+
+bool write_new_replay_file(const std::string &path, const Replay &r, bool &taken,
+                           std::string &error) {
+    taken = false;
+    std::string temp;
+    if (!write_temp_beside(path, r, temp, error))
+        return false;
+    // A link is made only where no file is: a replay of the same moment is never overwritten.
+    const bool linked = ::link(temp.c_str(), path.c_str()) == 0;
+    const int saved = errno;
+    ::unlink(temp.c_str());
+    if (!linked) {
+        taken = saved == EEXIST;
+        return fail(error, path + ": cannot write: " + std::strerror(saved));
+    }
+    return true;
+}
+
+bool make_folders(const std::string &dir, std::string &error) {
+    // Each missing level in turn, private to the player as the state folder is meant to be.
+    for (size_t at = 1; at <= dir.size(); ++at) {
+        if (at < dir.size() && dir[at] != '/')
+            continue;
+        const std::string part = dir.substr(0, at);
+        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
+            return fail(error, part + ": " + std::strerror(errno));
+    }
+    struct stat st;
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return fail(error, dir + ": not a folder");
+    return true;
+}
+
+std::string replay_state_folder() {
+    // A relative XDG_STATE_HOME is to be ignored, as an empty one is.
+    const char *xdg = std::getenv("XDG_STATE_HOME");
+    if (xdg && xdg[0] == '/')
+        return std::string(xdg) + "/pellmarsh";
+    const char *home = std::getenv("HOME");
+    if (home && home[0])
+        return std::string(home) + "/.local/state/pellmarsh";
+    return "";
+}
+
+void set_record_folder(const std::string &dir) {
+    record_folder = dir;
+}
+
+std::string timed_replay_name(long long unix_ms) {
+    const time_t seconds = static_cast<time_t>(unix_ms / 1000);
+    struct tm utc;
+    gmtime_r(&seconds, &utc);
+    char name[64];
+    std::snprintf(name, sizeof name, "%04d-%02d-%02d_%02d-%02d-%02d.%03lldZ.replay",
+                  utc.tm_year + 1900, utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min,
+                  utc.tm_sec, unix_ms % 1000);
+    return name;
+}
+
+void keep_replay(const Replay &r) {
+    std::string error;
+    const std::string folder = replay_state_folder();
+    if (folder.empty())
+        error = "no home folder to keep the last replay in";
+    else if (make_folders(folder, error))
+        write_replay_file(folder + "/last.replay", r, error);
+    if (!error.empty())
+        std::fprintf(stderr, "pellmarsh: cannot keep the replay: %s\n", error.c_str());
+    if (record_folder.empty())
+        return;
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    long long ms = static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    // Two matches ended within one millisecond take the next free one, keeping their order.
+    constexpr int TRIES = 100;
+    for (int i = 0; i < TRIES; ++i, ++ms) {
+        bool taken = false;
+        error.clear();
+        if (write_new_replay_file(record_folder + "/" + timed_replay_name(ms), r, taken, error) ||
+            !taken)
+            break;
+    }
+    if (!error.empty())
+        std::fprintf(stderr, "pellmarsh: cannot record the match: %s\n", error.c_str());
+}
