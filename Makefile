@@ -10,7 +10,7 @@ JOBS  ?= $(shell nproc 2>/dev/null || echo 2)
 CONFIG :=
 
 .PHONY: all deps test-deps bench-deps configure build run test assets bench league sanitize soak \
-        package screenshots fresh-check clean
+        fuzz package screenshots fresh-check clean
 
 all: build
 
@@ -60,6 +60,20 @@ bench: bench-deps configure
 league: deps configure
 	@cmake --build $(BUILD) -j $(JOBS) --target pellmarsh_league
 	./$(BUILD)/tools/pellmarsh_league --check
+
+# Each fuzz target for FUZZ_SECONDS (default 60) from its committed seeds; what it finds that is
+# new stays in $(BUILD)/fuzz-corpus, and a crash leaves its input in $(BUILD)/fuzz-findings.
+FUZZ_SECONDS ?= 60
+fuzz: CONFIG += -DPELLMARSH_TESTS=ON
+fuzz: test-deps configure
+	@cmake --build $(BUILD) -j $(JOBS) --target pellmarsh_fuzzers
+	@for seeds in tests/fuzz/*_corpus; do \
+	    name=$$(basename $$seeds _corpus); \
+	    mkdir -p $(BUILD)/fuzz-corpus/$$name $(BUILD)/fuzz-findings; \
+	    echo "== fuzzing $$name for $(FUZZ_SECONDS) s"; \
+	    $(BUILD)/tests/fuzz/pellmarsh_fuzz_$$name -max_total_time=$(FUZZ_SECONDS) \
+	        -artifact_prefix=$(BUILD)/fuzz-findings/ $(BUILD)/fuzz-corpus/$$name $$seeds || exit 1; \
+	done
 
 # Ten minutes of random play of the real program; not part of the test suite.
 soak: test-deps build

@@ -39,6 +39,10 @@ bool write_temp_beside(const std::string &path, const Replay &r, std::string &te
     int fd = mkstemp(temp.data());
     if (fd < 0)
         return fail(error, path + ": cannot write: " + std::strerror(errno));
+    // A replay is made to be shared: readable as any new file, where mkstemp keeps it private.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
     const bool written = write_all(fd, encode_replay(r)) && fsync(fd) == 0;
     const int saved = errno;
     if (::close(fd) != 0 || !written) {

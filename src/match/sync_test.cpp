@@ -12,7 +12,7 @@ struct Saved {
 } // namespace
 
 bool sync_test(const MatchState &first, int ticks, int max_depth, const TickControls &controls,
-               SyncFault &fault) {
+               SyncFault &fault, MatchStepper step) {
     // saved[t]: the state before tick t + 1 and the controls that tick was stepped with.
     std::vector<Saved> saved;
     saved.reserve(static_cast<size_t>(ticks));
@@ -22,12 +22,12 @@ bool sync_test(const MatchState &first, int ticks, int max_depth, const TickCont
         s.state = now;
         controls(now, s.held);
         saved.push_back(s);
-        step_match(now, s.held);
+        step(now, s.held);
         const uint64_t stepped_on = match_hash(now);
         for (int depth = 1; depth <= max_depth && depth <= t + 1; ++depth) {
             MatchState again = saved[static_cast<size_t>(t + 1 - depth)].state;
             for (int k = t + 1 - depth; k <= t; ++k)
-                step_match(again, saved[static_cast<size_t>(k)].held);
+                step(again, saved[static_cast<size_t>(k)].held);
             const uint64_t stepped_again = match_hash(again);
             if (stepped_again != stepped_on) {
                 fault = {t + 1, depth, stepped_on, stepped_again};

@@ -23,7 +23,10 @@ struct SyncFault {
     uint64_t stepped_again = 0;
 };
 
+// How a tick is stepped: the rules' own step_match, or a stand-in for a test of the sync test.
+using MatchStepper = TickEvents (*)(MatchState &s, const PlayerControls held[PLAYER_COUNT]);
+
 // Steps from `first` until the clock runs out or `ticks` ticks are stepped; true when every
 // rollback came out the same, else false with the first that did not in `fault`.
 bool sync_test(const MatchState &first, int ticks, int max_depth, const TickControls &controls,
-               SyncFault &fault);
+               SyncFault &fault, MatchStepper step = step_match);

@@ -157,7 +157,46 @@ TEST(OptionsTest, TheHelpNamesEveryOptionAndTheControls) {
     const std::string help = usage_text();
     for (const char *needle :
          {"-h, --help", "--version", "-f, --fullscreen", "-w, --window", "--scale=N", "-m, --mute",
-          "--low-cpu", "--config=FILE", "--print-config", "-c, --computer[=LEVEL]", "Player 1:",
-          "Player 2:", "Game pads:", "F11 or Alt+Enter"})
+          "--low-cpu", "--config=FILE", "--print-config", "-c, --computer[=LEVEL]",
+          "Player 1:", "Player 2:", "Game pads:", "F11 or Alt+Enter"})
+        EXPECT_NE(help.find(needle), std::string::npos) << needle;
+}
+
+// --replay names the file, --check replays it with no display, --record names a folder; what
+// cannot go together is a usage error.
+TEST(OptionsTest, ReplayOptionsNameTheirFileOrFolder) {
+    const std::string here = PELLMARSH_TEST_DATA "/unseeded_deals.txt";
+    const std::string record_file = "--record=" + here;
+    struct Case {
+        std::vector<const char *> args;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{"--replay=x.replay"}, "replay=x.replay check=0 record="},
+        {{"--replay", "x.replay", "--check", "-m"}, "replay=x.replay check=1 record="},
+        {{"--record=/tmp/replays", "-c"}, "replay= check=0 record=/tmp/replays"},
+        {{"--check"}, "error: option '--check' needs --replay=FILE"},
+        {{"--replay=x.replay", "--computer"},
+         "error: option '--computer' cannot be used with --replay"},
+        {{"--replay=x.replay", "--record=/tmp"},
+         "error: option '--record' cannot be used with --replay"},
+        {{record_file.c_str()}, "error: '" + here + "' is not a folder to record in"},
+        {{"--record="}, "error: option '--record' needs a folder"},
+        {{"--replay"}, "error: option '--replay' requires an argument"},
+        {{"--check=1"}, "error: option '--check' doesn't allow an argument"},
+    };
+    for (const Case &c : cases) {
+        std::vector<const char *> args = c.args;
+        args.insert(args.begin(), "pellmarsh");
+        const Options o = parse_options(static_cast<int>(args.size()), args.data());
+        const std::string got = o.action == OptionsAction::Fail
+                                    ? "error: " + o.error
+                                    : "replay=" + o.settings.replay_file +
+                                          " check=" + std::to_string(o.settings.check) +
+                                          " record=" + o.settings.record_dir;
+        EXPECT_EQ(got, c.expected) << c.args[0];
+    }
+    const std::string help = usage_text();
+    for (const char *needle : {"--replay=FILE", "--check", "--record=DIR", "last.replay"})
         EXPECT_NE(help.find(needle), std::string::npos) << needle;
 }
