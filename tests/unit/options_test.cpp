@@ -157,8 +157,8 @@ TEST(OptionsTest, TheHelpNamesEveryOptionAndTheControls) {
     const std::string help = usage_text();
     for (const char *needle :
          {"-h, --help", "--version", "-f, --fullscreen", "-w, --window", "--scale=N", "-m, --mute",
-          "--low-cpu", "--config=FILE", "--print-config", "-c, --computer[=LEVEL]",
-          "Player 1:", "Player 2:", "Game pads:", "F11 or Alt+Enter"})
+          "--low-cpu", "--config=FILE", "--print-config", "-c, --computer[=LEVEL]", "Player 1:",
+          "Player 2:", "Game pads:", "F11 or Alt+Enter"})
         EXPECT_NE(help.find(needle), std::string::npos) << needle;
 }
 
