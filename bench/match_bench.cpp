@@ -6,6 +6,7 @@
 
 #include "match/computer_player.h"
 #include "match/match.h"
+#include "match/replay.h"
 #include "shell/startup.h"
 
 #include <benchmark/benchmark.h>
@@ -45,6 +46,27 @@ static void BM_MatchTick(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_MatchTick)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
+
+// What recording a match adds to each tick: both players' controls appended to the record, which
+// starts afresh, its room reserved, with every match.
+static void BM_RecordTick(benchmark::State &state) {
+    Replay record;
+    const PlayerControls held[PLAYER_COUNT] = {{true, false, true, false, false, true},
+                                               {false, true, false, false, true, false}};
+    for (auto _ : state) {
+        if (record.ticks() == MATCH_TICKS) {
+            state.PauseTiming();
+            for (auto &c : record.controls) {
+                c.clear();
+                c.reserve(MATCH_TICKS);
+            }
+            state.ResumeTiming();
+        }
+        record_tick(record, held);
+        benchmark::DoNotOptimize(record.controls[0].data());
+    }
+}
+BENCHMARK(BM_RecordTick)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
 
 static void BM_MatchFrame(benchmark::State &state) {
     start_match(40);
@@ -122,6 +144,7 @@ int main(int argc, char **argv) {
     benchmark::Shutdown();
 
     const double tick = reporter.median_ns["BM_MatchTick"];
+    const double record = reporter.median_ns["BM_RecordTick"];
     const double frame = reporter.median_ns["BM_MatchFrame"];
     const double clear = reporter.median_ns["BM_ClearOnly"];
     std::printf("match tick: %.0f ns CPU (target under 1000 ns)\n", tick);
@@ -135,7 +158,9 @@ int main(int argc, char **argv) {
         computer = std::max(computer, ns);
     }
     std::printf("computer tick, dearest level: %.0f ns (target under 20000 ns)\n", computer);
+    std::printf("recording a tick: %.1f ns CPU (target under 1000 ns)\n", record);
     std::printf("tick_ns %.0f\n", tick);
+    std::printf("record_tick_ns %.1f\n", record);
     std::printf("computer_tick_ns %.0f\n", computer);
     std::printf("frame_draw_ns %.0f\n", frame);
     return 0;

@@ -41,7 +41,7 @@ summary="$work/summary"
 echo "== match tick and frame (CPU time, Google Benchmark)"
 "$bin/pellmarsh_bench_match" --benchmark_min_time=0.2 --benchmark_color=false \
     | tee "$work/match.out"
-grep -E '^(tick_ns|frame_draw_ns|computer_tick_ns) ' "$work/match.out" >>"$summary"
+grep -E '^(tick_ns|record_tick_ns|frame_draw_ns|computer_tick_ns) ' "$work/match.out" >>"$summary"
 
 echo "== frame rate: live match in run_screen against a bare stretch_blit loop"
 "$bin/pellmarsh_bench_frame_rate" "${FRAME_ROUNDS:-40}" "${FRAME_WINDOW:-0.3}" 2>>"$log" \
@@ -67,11 +67,11 @@ grep -E '^(frame_rate_ratio_4x|low_cpu_percent_4x|bare_paced_percent_4x|switch_m
     "$work/full_screen.out" >>"$summary"
 
 echo "== summary (targets: frame_rate_ratio >= 0.96, startup_ratio <= 1.15, tick_ns < 1000," \
-     "computer_tick_ns < 20000, frame_draw_ns < 40000, rss_extra_mb <= 8," \
+     "record_tick_ns < 1000, computer_tick_ns < 20000, frame_draw_ns < 40000, rss_extra_mb <= 8," \
      "low_cpu_percent <= 10 beside busy_loop_percent, low_cpu_ticks within 1 of the expected," \
      "frame_rate_ratio_4x >= 0.96, low_cpu_percent_4x <= 15 beside bare_paced_percent_4x," \
      "switch_ms <= 250)"
-for name in frame_rate_ratio startup_ratio tick_ns computer_tick_ns frame_draw_ns rss_extra_mb \
+for name in frame_rate_ratio startup_ratio tick_ns record_tick_ns computer_tick_ns frame_draw_ns rss_extra_mb \
             low_cpu_percent busy_loop_percent low_cpu_ticks frame_rate_ratio_4x low_cpu_percent_4x \
             bare_paced_percent_4x switch_ms; do
     grep -E "^$name " "$summary"

@@ -94,10 +94,7 @@ void match_update() {
         if (!clock_runs_out(match))
             for (int p = 0; p < PLAYER_COUNT; ++p)
                 held[p] = read_player_controls(p);
-        // Only a tampered clock (a benchmark's) runs longer than a match; the record holds one.
-        if (record.ticks() < MATCH_TICKS)
-            for (int p = 0; p < PLAYER_COUNT; ++p)
-                record.controls[p].push_back(held[p]);
+        record_tick(record, held);
     }
     const TickEvents events = step_match(match, held);
     if (events.time_up) {

@@ -129,6 +129,14 @@ bool cut_short(std::string &error, const char *where) {
 
 } // namespace
 
+void record_tick(Replay &r, const PlayerControls held[PLAYER_COUNT]) {
+    // Only a tampered clock (a benchmark's) runs longer than a match.
+    if (r.ticks() >= MATCH_TICKS)
+        return;
+    for (int p = 0; p < PLAYER_COUNT; ++p)
+        r.controls[p].push_back(held[p]);
+}
+
 std::vector<uint8_t> encode_replay(const Replay &r) {
     Writer w;
     w.bytes.assign(MAGIC, MAGIC + MAGIC_BYTES);

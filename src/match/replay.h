@@ -41,6 +41,10 @@ struct Replay {
     int ticks() const { return static_cast<int>(controls[0].size()); }
 };
 
+// Appends the controls of one tick, in room reserved beforehand for a whole match; a record
+// never grows past MATCH_TICKS.
+void record_tick(Replay &r, const PlayerControls held[PLAYER_COUNT]);
+
 std::vector<uint8_t> encode_replay(const Replay &r);
 // False, with what is wrong in `error` (one line, no file name), for anything that is not a
 // whole replay this game can read. Reads nothing outside [data, data + size).
