@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Every include in src/ points down the house: the wiring (app) over the screens, the match and the
-# network room,
-# those over the shell, the shell over the sound. A folder may include itself and anything below
-# it, never a folder beside or above it.
+# network room, those over the shell, the shell over the sound. A folder may include itself and
+# anything below it, never a folder beside or above it.
 #   scripts/check-includes.sh [SRC_DIR]     (default: src of this repository)
 set -uo pipefail
 src=${1:-$(cd "$(dirname "$0")/.." && pwd)/src}
