@@ -13,6 +13,9 @@
 
 // The UDP port a hosting game listens on unless told otherwise, and the one to forward.
 constexpr uint16_t NET_DEFAULT_PORT = 7355;
+// Ticks a player's controls are held back before they count, unless the host is told otherwise:
+// measured with make bench, where it spares most rollbacks at ordinary round trips.
+constexpr int NET_DEFAULT_DELAY = 2;
 // Raised whenever a message or its meaning changes: two games of different protocols refuse.
 constexpr uint16_t NET_PROTOCOL_VERSION = 1;
 // Ticks numbered from 0 in a match fit in 16 bits; a tick past this is no tick of any match.

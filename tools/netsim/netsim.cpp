@@ -1,0 +1,254 @@
+#include "netsim.h"
+
+#include "match/computer_player.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <queue>
+#include <random>
+
+namespace {
+
+constexpr double TICK_MS = 1000.0 / TICK_RATE;
+// How long past a match's own length the simulation goes on before it gives up on an end.
+constexpr double SPARE_MS = 60 * 1000.0;
+
+struct Machine {
+    int side = 0;
+    MatchState state;
+    MatchState slots[SESSION_SLOTS];
+    ComputerMind mind;
+    Session session;
+    std::vector<NetMessage> inbox;
+    double first_tick_ms = 0;
+    long ticks = 0;
+    int time_up_sounds = 0;
+    uint64_t bytes_sent = 0;
+    uint64_t messages_sent = 0;
+    // Sequence of the unreliable messages sent, and the newest delivered, as ENet keeps them.
+    uint32_t sent_sequence = 0;
+    uint32_t delivered_sequence = 0;
+    double last_reliable_ms = 0;
+    double paused_since = -1;
+};
+
+struct InFlight {
+    double at;
+    long order;
+    int to;
+    bool sequenced;
+    uint32_t sequence;
+    NetMessage message;
+    bool operator>(const InFlight &o) const { return at != o.at ? at > o.at : order > o.order; }
+};
+
+struct World {
+    const SimMatch *m = nullptr;
+    Machine machines[PLAYER_COUNT];
+    std::priority_queue<InFlight, std::vector<InFlight>, std::greater<InFlight>> wire;
+    std::mt19937 rng;
+    long order = 0;
+    double now = 0;
+
+    double chance() { return std::uniform_real_distribution<double>(0, 1)(rng); }
+    double one_way() {
+        const double j = m->link.jitter_ms;
+        return std::max(0.0, m->link.round_trip_ms / 2 +
+                                 (j > 0 ? std::uniform_real_distribution<double>(-j, j)(rng) : 0));
+    }
+};
+
+struct Sender {
+    World *world;
+    int from;
+};
+Sender senders[PLAYER_COUNT];
+
+// The size of a message on the wire: its own fields, tightly packed, and ENet's headers around
+// it (protocol header with its checksum, and the command's).
+uint64_t wire_bytes(const NetMessage &m) {
+    constexpr uint64_t ENET_HEADERS = 4 + 4 + 8;
+    switch (m.type) {
+    case NetType::Frames:
+        return ENET_HEADERS + 12 + m.frames.size();
+    case NetType::Hash:
+        return ENET_HEADERS + 4 + 7 + 2 + 8;
+    default:
+        return ENET_HEADERS + 8;
+    }
+}
+
+void send(void *user, const NetMessage &msg) {
+    Sender &s = *static_cast<Sender *>(user);
+    World &w = *s.world;
+    Machine &from = w.machines[s.from];
+    from.bytes_sent += wire_bytes(msg);
+    ++from.messages_sent;
+    const int to = 1 - s.from;
+    const LinkConditions &link = w.m->link;
+    if (msg.type != NetType::Frames) {
+        // Reliable and in order: a loss costs a resend a round trip later.
+        double at = w.now + w.one_way();
+        while (w.chance() < link.loss)
+            at += std::max(link.round_trip_ms, 20.0);
+        at = std::max(at, from.last_reliable_ms);
+        from.last_reliable_ms = at;
+        w.wire.push({at, w.order++, to, false, 0, msg});
+        return;
+    }
+    const uint32_t sequence = ++from.sent_sequence;
+    if (w.chance() < link.loss)
+        return;
+    double at = w.now + w.one_way();
+    if (w.chance() < link.reorder)
+        at += TICK_MS * 1.5;
+    w.wire.push({at, w.order++, to, true, sequence, msg});
+    if (w.chance() < link.duplicate)
+        w.wire.push({at + w.one_way() / 4, w.order++, to, true, sequence, msg});
+}
+
+void save(void *user, int slot) {
+    Machine &m = *static_cast<Machine *>(user);
+    m.slots[slot] = m.state;
+}
+
+void load(void *user, int slot) {
+    Machine &m = *static_cast<Machine *>(user);
+    m.state = m.slots[slot];
+}
+
+void advance(void *user, const NetFrame frames[2], bool first) {
+    Machine &m = *static_cast<Machine *>(user);
+    const PlayerControls held[PLAYER_COUNT] = {frames[0].controls, frames[1].controls};
+    const TickEvents e = step_match(m.state, held);
+    if (first && e.time_up)
+        ++m.time_up_sounds;
+}
+
+uint64_t hash(void *user) {
+    return match_hash(static_cast<Machine *>(user)->state);
+}
+
+void deliver(World &w, const InFlight &f) {
+    Machine &to = w.machines[f.to];
+    if (f.sequenced) {
+        // ENet's unreliable sequenced channel: an older datagram than one already given is dropped.
+        if (f.sequence <= to.delivered_sequence)
+            return;
+        to.delivered_sequence = f.sequence;
+    }
+    to.inbox.push_back(f.message);
+}
+
+void tick(World &w, Machine &m) {
+    Session &s = m.session;
+    for (const NetMessage &msg : m.inbox)
+        session_receive(s, msg);
+    m.inbox.clear();
+    // The computer decides only for a tick the session still wants a frame for: asked twice at
+    // one tick of the match, it would take it for a new match.
+    if (s.known[m.side] == s.stepped + s.config.input_delay && s.stepped < s.end) {
+        NetFrame f;
+        f.controls = computer_decide(m.mind, m.state);
+        const int t = s.known[m.side];
+        if (m.side == 0 && w.m->host_pauses_at && t == w.m->host_pauses_at)
+            f.pause = true;
+        if (m.side == 0 && w.m->host_leaves_at && t == w.m->host_leaves_at)
+            f.leave = true;
+        session_add_local(s, f);
+    }
+    const SessionStep step = session_advance(s);
+    if (step == SessionStep::Paused && m.side == 0) {
+        if (m.paused_since < 0)
+            m.paused_since = w.now;
+        else if (w.now - m.paused_since >= w.m->pause_ms)
+            session_resume(s);
+    }
+    session_send(s);
+}
+
+} // namespace
+
+SimOutcome simulate_match(const SimMatch &sim) {
+    World w;
+    w.m = &sim;
+    w.rng.seed(sim.seed);
+    std::srand(sim.seed);
+    SimOutcome out;
+    out.layout = deal_layout();
+    const MatchState first = start_match(out.layout);
+    const double gap = sim.start_gap_ms >= 0 ? sim.start_gap_ms : sim.link.round_trip_ms / 2;
+    for (int side = 0; side < PLAYER_COUNT; ++side) {
+        Machine &m = w.machines[side];
+        m.side = side;
+        m.state = first;
+        m.mind = new_computer_mind(sim.levels[side], side);
+        m.first_tick_ms = side == 0 ? 0 : gap;
+        senders[side] = {&w, side};
+        SessionConfig config;
+        config.local = side;
+        config.input_delay = sim.input_delay;
+        config.match_ticks = MATCH_TICKS;
+        config.match = 1;
+        session_start(m.session, config, {&m, save, load, advance, hash}, send, &senders[side]);
+    }
+    const double give_up = gap + MATCH_TICKS * TICK_MS + SPARE_MS;
+    int widest = 0;
+    for (;;) {
+        Machine &a = w.machines[0], &b = w.machines[1];
+        const double next_a = a.first_tick_ms + a.ticks * TICK_MS;
+        const double next_b = b.first_tick_ms + b.ticks * TICK_MS;
+        const double next_tick = std::min(next_a, next_b);
+        if (!w.wire.empty() && w.wire.top().at <= next_tick) {
+            w.now = w.wire.top().at;
+            deliver(w, w.wire.top());
+            w.wire.pop();
+            continue;
+        }
+        w.now = next_tick;
+        if (w.now > give_up)
+            break;
+        Machine &m = next_a <= next_b ? a : b;
+        tick(w, m);
+        ++m.ticks;
+        // How far apart the two stand when both run, away from the start and the end.
+        const int sa = a.session.stepped, sb = b.session.stepped;
+        if (std::min(sa, sb) > 2 * TICK_RATE && std::max(sa, sb) < MATCH_TICKS - TICK_RATE)
+            widest = std::max(widest, std::abs(sa - sb));
+        if (session_confirmed(a.session) && session_confirmed(b.session) &&
+            a.session.acked >= a.session.known[0] && b.session.acked >= b.session.known[1])
+            break;
+    }
+    out.seconds = w.now / 1000.0;
+    for (int side = 0; side < PLAYER_COUNT; ++side) {
+        const Machine &m = w.machines[side];
+        const Session &s = m.session;
+        SimSide &o = out.side[side];
+        o.final_hash = match_hash(m.state);
+        o.final_score[0] = m.state.score[0];
+        o.final_score[1] = m.state.score[1];
+        o.end = s.end;
+        o.confirmed = session_confirmed(s);
+        o.disagreed = s.disagree;
+        o.ticks_waited = s.ticks_waited;
+        o.ticks_slowed = s.ticks_slowed;
+        o.rollbacks = s.rollbacks;
+        o.deepest_rollback = s.deepest_rollback;
+        o.time_up_sounds = m.time_up_sounds;
+        o.bytes_sent = m.bytes_sent;
+        o.messages_sent = m.messages_sent;
+        o.widest_gap = widest;
+    }
+    const Session &host = w.machines[0].session;
+    MatchState offline = first;
+    for (int t = 0; t < host.end && t < host.known[0] && t < host.known[1]; ++t) {
+        const PlayerControls held[PLAYER_COUNT] = {host.frames[0][t].controls,
+                                                   host.frames[1][t].controls};
+        out.controls[0].push_back(held[0]);
+        out.controls[1].push_back(held[1]);
+        step_match(offline, held);
+    }
+    out.offline_hash = match_hash(offline);
+    return out;
+}
