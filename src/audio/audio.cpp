@@ -32,6 +32,7 @@ DUH *music_table[MUSIC_SLOTS];
 AL_DUH_PLAYER *current_music = nullptr;
 
 static AudioListener listener = nullptr;
+static bool music_quiet = false;
 
 void set_audio_listener(AudioListener l) {
     listener = l;
@@ -73,6 +74,17 @@ void play_music(int index) {
     stop_music();
     current_music = al_start_duh(music_table[index], MUSIC_CHANNELS, 0, MUSIC_VOLUME,
                                  MUSIC_BUFFER_SAMPLES, MUSIC_RATE);
+    if (music_quiet && current_music)
+        al_pause_duh(current_music);
+}
+
+void quiet_music(bool quiet) {
+    if (quiet == music_quiet)
+        return;
+    report(AudioCall::QuietMusic, quiet);
+    music_quiet = quiet;
+    if (current_music)
+        (quiet ? al_pause_duh : al_resume_duh)(current_music);
 }
 
 void play_sound(int index, int freq) {

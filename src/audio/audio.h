@@ -55,6 +55,10 @@ void load_assets(bool (*stop)() = nullptr);
 void play_music(int index);
 void stop_music();
 
+// While quiet (the window has lost the focus) the playing track stands still, and one started
+// meanwhile waits silent, until the music is let go on where it stood.
+void quiet_music(bool quiet);
+
 // Starts sample_table[index] once; freq is in thousandths of its own rate (1000 = as recorded).
 void play_sound(int index, int freq);
 
@@ -62,6 +66,6 @@ void play_sound(int index, int freq);
 void feed_music();
 
 // A seam for tests: every audio request is reported to the listener, if one is set.
-enum class AudioCall { PlayMusic, StopMusic, PlaySound, FeedMusic };
+enum class AudioCall { PlayMusic, StopMusic, PlaySound, FeedMusic, QuietMusic };
 using AudioListener = void (*)(AudioCall call, int index, int freq);
 void set_audio_listener(AudioListener listener);

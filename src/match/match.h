@@ -144,7 +144,11 @@ Scoreboard scoreboard(const MatchState &s);
 
 void match_enter();
 bool match_is_done();
+// The match stands paused (a pause key, or the window's focus gone) until a player goes on.
+bool match_paused();
 void match_update();
 void match_draw();
+// Over a drawn match: the field dimmed, "paused" and how to go on or leave.
+void draw_pause_notice();
 
 extern const Screen match_screen;

@@ -51,4 +51,19 @@ void match_draw() {
     textout_ex(back_buffer, font, board.time_text, 5, 5, col_white, -1);
     textout_ex(back_buffer, font, board.p1_text, 5, 15, col_green, -1);
     textout_ex(back_buffer, font, board.p2_text, 5, 25, col_blue, -1);
+    if (match_paused())
+        draw_pause_notice();
+}
+
+void draw_pause_notice() {
+    // The field stays to be seen, at half its light.
+    set_trans_blender(0, 0, 0, 128);
+    drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
+    rectfill(back_buffer, 0, 0, FIELD_W - 1, FIELD_H - 1, col_black);
+    solid_mode();
+    // The words on black of their own, so that no ball under them gets in the way of reading.
+    rectfill(back_buffer, FIELD_W / 2 - 92, 92, FIELD_W / 2 + 91, 143, col_black);
+    textout_centre_ex(back_buffer, font, "paused", FIELD_W / 2, 100, col_white, -1);
+    textout_centre_ex(back_buffer, font, "P or Space: go on", FIELD_W / 2, 120, col_white, -1);
+    textout_centre_ex(back_buffer, font, "Esc: leave the match", FIELD_W / 2, 132, col_white, -1);
 }

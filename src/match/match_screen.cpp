@@ -5,6 +5,7 @@
 #include "match/computer_player.h"
 #include "match/match.h"
 #include "match/replay.h"
+#include "shell/focus.h"
 
 MatchState match;
 
@@ -12,6 +13,12 @@ namespace {
 
 const Replay *watched = nullptr;
 Replay record;
+
+bool paused = false;
+// A pause key held as the match opens, or still held from the press that paused, must be let
+// go before it acts again.
+bool pause_latch = false;
+bool go_on_latch = false;
 
 int ticks_stepped(const MatchState &s) {
     return MATCH_TICKS - s.ticks_left;
@@ -61,6 +68,8 @@ ComputerLevel side_played_by(int p) {
 void match_enter() {
     quit_requested = false;
     match_over = false;
+    paused = false;
+    pause_latch = true;
     if (watched) {
         match = start_match(watched->layout);
         return;
@@ -74,10 +83,30 @@ bool match_is_done() {
     return quit_requested || match_over;
 }
 
+bool match_paused() {
+    return paused;
+}
+
 void match_update() {
     // Ticks still pending after time-up (a stall) must not quit or read anything.
     if (match.match_over)
         return;
+    // Paused, the match stands at the tick it reached: nothing is read but the keys that go on
+    // or leave, and nothing is stepped.
+    if (paused) {
+        if (pressed_afresh(go_on_latch, go_on_held()))
+            paused = false;
+        else
+            read_escape();
+        pause_latch = true;
+        return;
+    }
+    const bool pause_pressed = pressed_afresh(pause_latch, pause_held());
+    if (pause_pressed || !window_has_focus()) {
+        paused = true;
+        go_on_latch = true;
+        return;
+    }
     PlayerControls held[PLAYER_COUNT] = {};
     if (watched) {
         const int t = ticks_stepped(match);

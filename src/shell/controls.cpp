@@ -85,3 +85,22 @@ bool leave_match_held() {
             return true;
     return false;
 }
+
+// P pauses only where no player has it among their controls: a player on P must not stop the
+// match by moving.
+static bool p_is_a_players() {
+    for (int p = 0; p < PLAYER_COUNT; ++p)
+        for (int action = 0; action < ACTION_COUNT; ++action)
+            if (bindings.key[p][action] == KEY_P)
+                return true;
+    return false;
+}
+
+bool pause_held() {
+    return key_down(KEY_PAUSE) || (key_down(KEY_P) && !p_is_a_players());
+}
+
+bool go_on_held() {
+    return pause_held() || key_down(KEY_SPACE) ||
+           any_pad([](int pad) { return pad_button_held(pad, MENU_CHOOSE_BUTTON); });
+}

@@ -48,3 +48,8 @@ bool menu_close_held();
 bool any_pad_button_held();
 // Escape, or the leave button of a player's pad: the match ends.
 bool leave_match_held();
+
+// In a match: the Pause key, P unless a player's control is bound to it, or a player's pad's
+// Start pauses; the same, Space, or any pad's first button goes on.
+bool pause_held();
+bool go_on_held();

@@ -2,6 +2,7 @@
 
 #include "audio/audio.h"
 #include "shell/display.h"
+#include "shell/focus.h"
 #include "shell/game.h"
 #include "shell/pads.h"
 
@@ -52,6 +53,7 @@ void run_screen(const Screen &s) {
         while (pending_ticks.load() > 0) {
             poll_mouse();
             poll_pads();
+            poll_window_focus();
             s.update();
             pending_ticks.fetch_sub(1);
         }

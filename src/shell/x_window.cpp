@@ -95,3 +95,17 @@ bool switch_keys_physically_down() {
     XUNLOCK();
     return down;
 }
+
+bool game_window_focused() {
+    bool focused = true;
+    XLOCK();
+    Display *display = _xwin.display;
+    if (display && _xwin.wm_window != None) {
+        Window window = None;
+        int revert_to = 0;
+        XGetInputFocus(display, &window, &revert_to);
+        focused = window == _xwin.wm_window || window == _xwin.window;
+    }
+    XUNLOCK();
+    return focused;
+}

@@ -16,3 +16,7 @@ void settle_game_window(bool full_screen);
 // keyboard focus away and back, and the library then forgets a key still held: the server's
 // autorepeat would bring it back as a fresh press.
 bool switch_keys_physically_down();
+
+// True while the keyboard focus is on the game's window, as the X server has it; true when there
+// is no window to ask about.
+bool game_window_focused();

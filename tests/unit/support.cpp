@@ -50,7 +50,8 @@ AudioEvent stopped_music() {
 }
 
 std::ostream &operator<<(std::ostream &os, const AudioEvent &e) {
-    static const char *const names[] = {"play_music", "stop_music", "play_sound", "feed_music"};
+    static const char *const names[] = {"play_music", "stop_music", "play_sound", "feed_music",
+                                        "quiet_music"};
     return os << names[static_cast<int>(e.call)] << "(" << e.index << ", " << e.freq << ")";
 }
 

@@ -1,0 +1,159 @@
+// Pausing a match: nothing moves and the clock stands for as long as it lasts, the match goes on
+// from the very tick it stood at, P is a pause key only where no player has it, and a window that
+// loses the focus pauses the match and quiets the music.
+#include "match_fixture.h"
+
+#include "match/replay.h"
+#include "shell/focus.h"
+
+namespace {
+
+using PauseTest = MatchTest;
+
+// Player 1 walks right and blasts, player 2 walks up; with a pause of 500 ticks after tick 100,
+// the match at tick 300 is the one an unpaused match reaches at tick 300.
+TEST_F(PauseTest, APausedMatchStandsStillAndGoesOnFromTheTickItStoodAt) {
+    std::srand(4);
+    match_enter();
+    const MatchState dealt = match;
+    auto hold = [](int t) {
+        key[KEY_RIGHT] = t % 40 < 30;
+        key[KEY_M] = t % 60 == 20;
+        key[KEY_W] = t % 50 < 20;
+    };
+    for (int t = 0; t < 100; ++t) {
+        hold(t);
+        match_update();
+    }
+    press(KEY_P);
+    match_update();
+    ASSERT_TRUE(match_paused());
+    const MatchState at_pause = match;
+    for (int t = 0; t < 500; ++t) {
+        hold(t);
+        match_update();
+        ASSERT_TRUE(match == at_pause) << "paused tick " << t;
+    }
+    release_all_keys();
+    match_update();
+    press(KEY_P);
+    match_update();
+    ASSERT_FALSE(match_paused());
+    release(KEY_P);
+    for (int t = 100; t < 300; ++t) {
+        hold(t);
+        match_update();
+    }
+    EXPECT_EQ(MATCH_TICKS - match.ticks_left, 300);
+
+    MatchState unpaused = dealt;
+    const Replay &r = played_match_record();
+    ASSERT_EQ(r.ticks(), 300) << "paused ticks are not recorded";
+    for (int t = 0; t < 300; ++t) {
+        const PlayerControls held[PLAYER_COUNT] = {r.controls[0][t], r.controls[1][t]};
+        step_match(unpaused, held);
+    }
+    EXPECT_EQ(match_hash(match), match_hash(unpaused));
+    EXPECT_TRUE(r.controls[0][105].right && r.controls[1][105].up);
+}
+
+// Which keys pause and which go on: P (unless a player's), Pause, then P, Pause or Space.
+TEST_F(PauseTest, PauseAndGoOnKeys) {
+    struct Case {
+        const char *what;
+        int pause_key, go_on_key;
+        bool p_bound;
+        bool pauses;
+    };
+    const Case cases[] = {
+        {"P, P", KEY_P, KEY_P, false, true},
+        {"Pause, Space", KEY_PAUSE, KEY_SPACE, false, true},
+        {"P, Pause", KEY_P, KEY_PAUSE, false, true},
+        {"P when a player moves with it", KEY_P, KEY_P, true, false},
+        {"Pause when P is a player's", KEY_PAUSE, KEY_PAUSE, true, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Bindings b = default_bindings();
+        if (c.p_bound)
+            b.key[1][ACTION_UP] = KEY_P;
+        set_bindings(b);
+        release_all_keys();
+        lay_out_match();
+        match_update();
+        press(c.pause_key);
+        match_update();
+        EXPECT_EQ(match_paused(), c.pauses);
+        if (!c.pauses) {
+            EXPECT_EQ(match.player_pos[1].y, 178.5f) << "P walks player 2 up";
+            continue;
+        }
+        match_update();
+        EXPECT_TRUE(match_paused()) << "held, the key that paused does not go on";
+        release(c.pause_key);
+        match_update();
+        press(c.go_on_key);
+        match_update();
+        EXPECT_FALSE(match_paused());
+    }
+}
+
+TEST_F(PauseTest, APauseKeyHeldAsTheMatchOpensDoesNotPause) {
+    press(KEY_P);
+    lay_out_match();
+    run_ticks(match_update, 5);
+    EXPECT_FALSE(match_paused());
+}
+
+TEST_F(PauseTest, EscapeLeavesAPausedMatch) {
+    match_update();
+    press(KEY_P);
+    match_update();
+    release(KEY_P);
+    press(KEY_ESC);
+    match_update();
+    EXPECT_TRUE(match_is_done());
+    EXPECT_FALSE(match_over);
+}
+
+bool focus = true;
+bool focus_now() {
+    return focus;
+}
+
+// The window loses the focus: the match pauses and the music stands; it comes back: the music
+// goes on at once, the match when a player says so.
+TEST_F(PauseTest, LosingTheFocusPausesTheMatchAndQuietsTheMusic) {
+    set_focus_backend(focus_now);
+    clear_audio_log();
+    focus = false;
+    poll_window_focus();
+    match_update();
+    EXPECT_TRUE(match_paused());
+    focus = true;
+    poll_window_focus();
+    run_ticks(match_update, 3);
+    EXPECT_TRUE(match_paused());
+    press(KEY_SPACE);
+    match_update();
+    EXPECT_FALSE(match_paused());
+    EXPECT_EQ(audio_log(), (std::vector<AudioEvent>{{AudioCall::QuietMusic, 1, 0},
+                                                    {AudioCall::QuietMusic, 0, 0}}));
+    set_focus_backend(nullptr);
+}
+
+TEST_F(PauseTest, APausedMatchIsDrawnDimmedWithHowToGoOn) {
+    place_ball(0, 200.5f, 200.5f);
+    match_update();
+    press(KEY_P);
+    match_update();
+    match_draw();
+    const int ball = pixel(200, 200);
+    EXPECT_NEAR(getr(ball), 128, 3) << "a ball at half its light";
+    EXPECT_EQ(getg(ball) + getb(ball), 0);
+    EXPECT_TRUE(shows_centred_text("paused", FIELD_W / 2, 100, col_white, -1));
+    EXPECT_TRUE(shows_centred_text("P or Space: go on", FIELD_W / 2, 120, col_white, -1));
+    EXPECT_TRUE(shows_centred_text("Esc: leave the match", FIELD_W / 2, 132, col_white, -1));
+}
+
+} // namespace
