@@ -35,6 +35,7 @@ done <<'EOF'
 644 share/man/man6/pellmarsh.6.gz
 644 share/doc/pellmarsh/copyright
 644 share/doc/pellmarsh/changelog.gz
+644 share/doc/pellmarsh/NEWS.gz
 644 share/doc/pellmarsh/README.md.gz
 EOF
 [ -d "$usr/share/games/pellmarsh" ] || e2e_fail "no data folder /usr/share/games/pellmarsh"
