@@ -32,6 +32,7 @@ done <<'EOF'
 755 games/pellmarsh
 755 lib/games/pellmarsh/pellmarsh
 644 share/applications/pellmarsh.desktop
+644 share/metainfo/io.github.tovalune.pellmarsh.metainfo.xml
 644 share/man/man6/pellmarsh.6.gz
 644 share/doc/pellmarsh/copyright
 644 share/doc/pellmarsh/changelog.gz
