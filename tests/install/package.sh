@@ -23,10 +23,16 @@ export SOURCE_DATE_EPOCH
 debs=()
 for copy in "$tmp/a/pellmarsh" "$tmp/second/folder/pellmarsh"; do
     copy_source "$copy"
+    # The first tree holds a package of an earlier version, which the README's install command,
+    # pellmarsh_*_amd64.deb, would name beside the new one.
+    if [ "$copy" = "$tmp/a/pellmarsh" ]; then
+        mkdir "$copy/build-package" && : >"$copy/build-package/pellmarsh_1.0.0_amd64.deb"
+    fi
     # A make of its own, not a part of the make that may have started the tests.
     env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -C "$copy" package JOBS=2 >"$copy.log" 2>&1 ||
         fail "make package in $copy: $(tail -5 "$copy.log")"
     deb=$(ls "$copy"/build-package/pellmarsh_*.deb 2>/dev/null) || fail "make package made no pellmarsh_*.deb"
+    [ "$(wc -l <<<"$deb")" -eq 1 ] || fail "make package left more than one package: ${deb//$'\n'/ }"
     debs+=("$deb")
 done
 if ! cmp -s "${debs[0]}" "${debs[1]}"; then
