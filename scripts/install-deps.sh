@@ -17,11 +17,13 @@ for group in "${@:-build}"; do
     # In-process tests; the real program on a private X display, driven and judged from grabs;
     # captured sound measured against an offline copy of the mix (FFTW); the modules loaded by two
     # other tracker players; the game under a window manager (openbox), closed as one would
-    # (python3-xlib); the desktop entry; the package built as above and judged with lintian and
-    # hardening-check (devscripts); the fuzz targets, built with clang and its libFuzzer.
+    # (python3-xlib); the desktop entry; the package built as above and judged with lintian,
+    # hardening-check (devscripts) and AppStream's validator (appstream); the fuzz targets, built
+    # with clang and its libFuzzer.
     test) packages+=("${package_packages[@]}" libgtest-dev libfftw3-dev libopenmpt-dev libxmp-dev
                      xvfb xdotool imagemagick x11-utils sox libxtst-dev libx11-dev openbox
-                     python3-xlib desktop-file-utils lintian devscripts clang libclang-rt-14-dev) ;;
+                     python3-xlib desktop-file-utils lintian devscripts appstream clang
+                     libclang-rt-14-dev) ;;
     # The benchmarks drive the real game with the end-to-end harness (xdotool, ImageMagick), full
     # screen under a window manager (openbox, found with xprop).
     bench) packages+=(libbenchmark-dev xvfb xdotool imagemagick openbox x11-utils) ;;

@@ -20,7 +20,7 @@ printf '[player2]\nup = W W\n' >"$bad"
 cases=(
     "--help|0|Usage: pellmarsh [OPTION]...|"
     "-h --window|0|Usage: pellmarsh [OPTION]...|"
-    "--version|0|pellmarsh 1.0.0|"
+    "--version|0|pellmarsh 1.1.0|"
     "--bogus|2||pellmarsh: unrecognized option '--bogus'/$TRY"
     "--scale=7|2||pellmarsh: invalid scale '7'; give a whole number from 1 to 4/$TRY"
     "--window extra|2||pellmarsh: unexpected argument 'extra'/$TRY"

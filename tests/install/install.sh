@@ -3,11 +3,12 @@
 # Installs the game with DESTDIR under the prefix /usr, as the package lays it out, then starts
 # the desktop entry's command from an unrelated folder on a private display: the title menu
 # must show, with the program running from the data folder, and Escape must end it with 0.
-#   install.sh BUILD_DIR SOURCE_DIR
+#   install.sh BUILD_DIR SOURCE_DIR VERSION
 set -u
 source "$(dirname "$0")/../e2e/lib.sh"
-build=${1:?usage: install.sh BUILD_DIR SOURCE_DIR}
-source_dir=${2:?usage: install.sh BUILD_DIR SOURCE_DIR}
+build=${1:?usage: install.sh BUILD_DIR SOURCE_DIR VERSION}
+source_dir=${2:?usage: install.sh BUILD_DIR SOURCE_DIR VERSION}
+version=${3:?usage: install.sh BUILD_DIR SOURCE_DIR VERSION}
 
 e2e_init
 for tool in desktop-file-validate identify zcat; do
@@ -31,9 +32,11 @@ done <<'EOF'
 755 games/pellmarsh
 755 lib/games/pellmarsh/pellmarsh
 644 share/applications/pellmarsh.desktop
+644 share/metainfo/io.github.tovalune.pellmarsh.metainfo.xml
 644 share/man/man6/pellmarsh.6.gz
 644 share/doc/pellmarsh/copyright
 644 share/doc/pellmarsh/changelog.gz
+644 share/doc/pellmarsh/NEWS.gz
 644 share/doc/pellmarsh/README.md.gz
 EOF
 [ -d "$usr/share/games/pellmarsh" ] || e2e_fail "no data folder /usr/share/games/pellmarsh"
@@ -79,8 +82,8 @@ launcher=$(PATH="$usr/games" command -v "$command") ||
 grep -qx 'Exec=pellmarsh --window' "$desktop" || e2e_fail "the desktop entry has no 'Play in a window'"
 grep -qx 'Exec=pellmarsh --computer' "$desktop" ||
     e2e_fail "the desktop entry has no 'Play against the computer'"
-version=$("$launcher" --version) && [ "$version" = "pellmarsh 1.0.0" ] ||
-    e2e_fail "the installed launcher's --version printed '$version'"
+said=$("$launcher" --version) && [ "$said" = "pellmarsh $version" ] ||
+    e2e_fail "the installed launcher's --version printed '$said', not the project's $version"
 
 elsewhere="$E2E_TMP/elsewhere"
 mkdir -p "$elsewhere"

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
 # The .deb that `make package` makes, built twice from copies of the same source in two folders
 # of different depths with one SOURCE_DATE_EPOCH: the two must be the same bytes. Then what it
-# declares, where its files go, how its program is hardened, and lintian's verdict.
+# declares, where its files go, the release it says it is, how its program is hardened, and the
+# verdicts of lintian and appstreamcli.
 #   package.sh SOURCE_DIR
 set -u
 source_dir=${1:?usage: package.sh SOURCE_DIR}
 source "$(dirname "$0")/lib.sh"
-install_test_init git make dpkg-deb dpkg-buildflags lintian hardening-check readelf identify
+install_test_init git make dpkg-deb dpkg-buildflags lintian hardening-check readelf identify \
+    appstreamcli python3
 
 # The files of the source tree as a commit would hold them, uncommitted edits included, so the
 # test judges the tree it runs in; the build trees are not among them.
@@ -21,10 +23,16 @@ export SOURCE_DATE_EPOCH
 debs=()
 for copy in "$tmp/a/pellmarsh" "$tmp/second/folder/pellmarsh"; do
     copy_source "$copy"
+    # The first tree holds a package of an earlier version, which the README's install command,
+    # pellmarsh_*_amd64.deb, would name beside the new one.
+    if [ "$copy" = "$tmp/a/pellmarsh" ]; then
+        mkdir "$copy/build-package" && : >"$copy/build-package/pellmarsh_1.0.0_amd64.deb"
+    fi
     # A make of its own, not a part of the make that may have started the tests.
     env -u MAKEFLAGS -u MFLAGS -u MAKELEVEL make -C "$copy" package JOBS=2 >"$copy.log" 2>&1 ||
         fail "make package in $copy: $(tail -5 "$copy.log")"
     deb=$(ls "$copy"/build-package/pellmarsh_*.deb 2>/dev/null) || fail "make package made no pellmarsh_*.deb"
+    [ "$(wc -l <<<"$deb")" -eq 1 ] || fail "make package left more than one package: ${deb//$'\n'/ }"
     debs+=("$deb")
 done
 if ! cmp -s "${debs[0]}" "${debs[1]}"; then
@@ -58,7 +66,7 @@ dpkg-deb -c "$deb" | awk '{ print $6 }' >"$tmp/contents"
 for path in ./usr/games/pellmarsh ./usr/lib/games/pellmarsh/pellmarsh \
     ./usr/share/applications/pellmarsh.desktop ./usr/share/man/man6/pellmarsh.6.gz \
     ./usr/share/doc/pellmarsh/copyright ./usr/share/doc/pellmarsh/changelog.gz \
-    ./usr/share/doc/pellmarsh/README.md.gz; do
+    ./usr/share/doc/pellmarsh/NEWS.gz ./usr/share/doc/pellmarsh/README.md.gz; do
     grep -qx "$path" "$tmp/contents" || fail "the package holds no $path"
 done
 dpkg-deb -x "$deb" "$tmp/root"
@@ -80,6 +88,56 @@ grep -q '^## Controls$' <<<"$readme" || fail "the installed README has no Contro
 if grep -q '\.png' <<<"$readme"; then
     fail "the installed README still shows screenshots: $(grep -m1 '\.png' <<<"$readme")"
 fi
+
+# The release: the version the package declares is the one its file name, the game, the top
+# entries of the changelog, NEWS and the AppStream metadata, and the manual page all give.
+version=$(field Version)
+[ -n "$version" ] || fail "no Version"
+[ "$(basename "$deb")" = "pellmarsh_${version}_$(field Architecture).deb" ] ||
+    fail "the package $(basename "$deb") is not named for its version $version"
+said=$("$usr/games/pellmarsh" --version 2>&1)
+[ "$said" = "pellmarsh $version" ] || fail "the packaged game's --version says '$said', not $version"
+doc=$usr/share/doc/pellmarsh
+said=$(zcat "$doc/changelog.gz" | sed -n '1s/^pellmarsh (\([^)]*\)).*/\1/p')
+[ "$said" = "$version" ] || fail "the changelog's top entry is for '$said', not $version"
+said=$(zcat "$doc/NEWS.gz" | grep -m1 '^Pellmarsh [0-9]')
+[[ "$said" == "Pellmarsh $version, "* ]] || fail "NEWS starts with '$said', not the news of $version"
+said=$(zcat "$usr/share/man/man6/pellmarsh.6.gz" | sed -n '1s/^\.TH .* "Pellmarsh \([^"]*\)" .*/\1/p')
+[ "$said" = "$version" ] || fail "the manual page is for Pellmarsh '$said', not $version"
+
+# What software centres read. AppStream's own checks of the metadata, its file name, desktop
+# entry and categories find nothing to say, even pedantic (screenshots are on the web, which the
+# test must not need). The newest release is this one, and every screenshot is a picture of
+# docs/ at this release's tag, at its true size, under the code host's name the id is built on.
+appstreamcli validate-tree --no-net --pedantic "$tmp/root" >"$tmp/appstream.log" 2>&1
+status=$?
+issues=$(grep -E '^ *[EWIP]: ' "$tmp/appstream.log")
+if [ "$status" -ne 0 ] || [ -n "$issues" ]; then
+    fail "appstreamcli validate-tree: ${issues:-$(cat "$tmp/appstream.log")}"
+fi
+metainfo=$(ls "$usr"/share/metainfo/*.metainfo.xml 2>/dev/null) || fail "the package holds no AppStream metadata"
+python3 - "$metainfo" >"$tmp/metainfo" <<'PY' || fail "cannot read $metainfo"
+import sys, xml.etree.ElementTree as tree
+component = tree.parse(sys.argv[1]).getroot()
+print(component.findtext("id"), component.find("releases/release").get("version"))
+for image in component.iter("image"):
+    print(image.text.strip(), image.get("width"), image.get("height"))
+PY
+read -r id said <"$tmp/metainfo"
+[ "$said" = "$version" ] || fail "the AppStream metadata's newest release is '$said', not $version"
+IFS=. read -r _ _ owner repository <<<"$id"
+at_tag=https://raw.githubusercontent.com/$owner/$repository/v$version/
+pictures=0
+while read -r url width height; do
+    path=${url#"$at_tag"}
+    if [ "$path" = "$url" ] || [[ "$path" != docs/* ]]; then
+        fail "the screenshot $url is not a picture of docs/ under $at_tag"
+    fi
+    size=$(identify -format '%wx%h' "$source_dir/$path" 2>&1) || fail "the screenshot $path is not in the tree"
+    [ "$size" = "${width}x$height" ] || fail "the screenshot $path is $size, the metadata says ${width}x$height"
+    pictures=$((pictures + 1))
+done < <(tail -n +2 "$tmp/metainfo")
+[ "$pictures" -gt 0 ] || fail "the AppStream metadata shows no screenshot"
 
 # Every protection hardening-check knows of; it cannot see stack-clash protection in the program
 # (it says "unknown"), so that one, and -O2, are read from the compiler's record in the build.

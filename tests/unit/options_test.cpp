@@ -126,7 +126,7 @@ TEST(OptionsTest, ReportsGoToTheirStreamWithTheirStatus) {
         std::string err;
     };
     const Case cases[] = {
-        {{"--version"}, 0, "pellmarsh 1.0.0\n", ""},
+        {{"--version"}, 0, "pellmarsh 1.1.0\n", ""},
         {{"-h"}, 0, usage_text(), ""},
         {{"--scale=9"},
          2,
