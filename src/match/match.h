@@ -133,6 +133,9 @@ extern MatchState match;
 
 // Who plays side p of the match on the screen, for its labels: a person (Off) or the computer.
 ComputerLevel side_played_by(int p);
+// Who plays each side as someone else says (an online match's host); nullptr goes back to this
+// machine's own players. The array must outlive the showing.
+void show_sides(const ComputerLevel *sides);
 
 // The scoreboard's three lines, as the match on the screen shows them now.
 struct Scoreboard {

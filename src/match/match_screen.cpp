@@ -12,6 +12,7 @@ MatchState match;
 namespace {
 
 const Replay *watched = nullptr;
+const ComputerLevel *shown_sides = nullptr;
 Replay record;
 
 bool paused = false;
@@ -62,7 +63,13 @@ const Replay &played_match_record() {
 }
 
 ComputerLevel side_played_by(int p) {
-    return watched ? watched->played_by[p] : computer_level(p);
+    if (watched)
+        return watched->played_by[p];
+    return shown_sides ? shown_sides[p] : computer_level(p);
+}
+
+void show_sides(const ComputerLevel *sides) {
+    shown_sides = sides;
 }
 
 void match_enter() {

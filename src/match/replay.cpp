@@ -16,7 +16,8 @@ constexpr size_t TAIL_BYTES = PLAYER_COUNT + 8;
 // The six controls take the six low bits of a byte.
 constexpr uint8_t CONTROL_BITS = 0x3f;
 
-static_assert(MAGIC_BYTES + 2 + 1 + VERSION_MAX + PLAYER_COUNT + 2 * LAYOUT_NUMBERS + 2 +
+static_assert(2 * LAYOUT_NUMBERS == LAYOUT_BYTES, "a layout number takes two bytes");
+static_assert(MAGIC_BYTES + 2 + 1 + VERSION_MAX + PLAYER_COUNT + LAYOUT_BYTES + 2 +
                       PLAYER_COUNT * MATCH_TICKS + TAIL_BYTES ==
                   REPLAY_MAX_BYTES,
               "the largest replay is what REPLAY_MAX_BYTES says");
@@ -129,6 +130,26 @@ bool cut_short(std::string &error, const char *where) {
 
 } // namespace
 
+void encode_layout(const MatchLayout &l, uint8_t out[LAYOUT_BYTES]) {
+    for (size_t n = 0; n < LAYOUT_NUMBERS; ++n) {
+        const auto v = static_cast<unsigned>(layout_number(l, n) - layout_span(n).minimum);
+        out[2 * n] = static_cast<uint8_t>(v & 0xff);
+        out[2 * n + 1] = static_cast<uint8_t>(v >> 8);
+    }
+}
+
+bool decode_layout(const uint8_t *in, MatchLayout &l, std::string &error) {
+    for (size_t n = 0; n < LAYOUT_NUMBERS; ++n) {
+        const unsigned v = in[2 * n] | in[2 * n + 1] << 8;
+        const Span span = layout_span(n);
+        if (v >= static_cast<unsigned>(span.count))
+            return fail(error, layout_name(n) + " is " + std::to_string(v) +
+                                   " places in, where a deal has " + std::to_string(span.count));
+        layout_number(l, n) = static_cast<float>(v + span.minimum);
+    }
+    return true;
+}
+
 void record_tick(Replay &r, const PlayerControls held[PLAYER_COUNT]) {
     // Only a tampered clock (a benchmark's) runs longer than a match.
     if (r.ticks() >= MATCH_TICKS)
@@ -146,8 +167,9 @@ std::vector<uint8_t> encode_replay(const Replay &r) {
     w.bytes.insert(w.bytes.end(), version.begin(), version.end());
     for (ComputerLevel level : r.played_by)
         w.u8(static_cast<unsigned>(level));
-    for (size_t n = 0; n < LAYOUT_NUMBERS; ++n)
-        w.u16(static_cast<unsigned>(layout_number(r.layout, n) - layout_span(n).minimum));
+    uint8_t layout[LAYOUT_BYTES];
+    encode_layout(r.layout, layout);
+    w.bytes.insert(w.bytes.end(), layout, layout + LAYOUT_BYTES);
     w.u16(static_cast<unsigned>(r.ticks()));
     for (int t = 0; t < r.ticks(); ++t)
         for (int p = 0; p < PLAYER_COUNT; ++p)
@@ -200,15 +222,12 @@ bool decode_replay(const uint8_t *data, size_t size, Replay &r, std::string &err
                                    std::to_string(who) + ", not 0 to 3");
         r.played_by[p] = static_cast<ComputerLevel>(who);
     }
-    for (size_t n = 0; n < LAYOUT_NUMBERS; ++n) {
-        unsigned v;
-        if (!in.u16(v))
-            return cut_short(error, "layout");
-        const Span span = layout_span(n);
-        if (v >= static_cast<unsigned>(span.count))
-            return fail(error, "damaged: " + layout_name(n) + " is " + std::to_string(v) +
-                                   " places in, where a deal has " + std::to_string(span.count));
-        layout_number(r.layout, n) = static_cast<float>(v + span.minimum);
+    const uint8_t *layout;
+    if (!in.bytes(layout, LAYOUT_BYTES))
+        return cut_short(error, "layout");
+    if (!decode_layout(layout, r.layout, error)) {
+        error = "damaged: " + error;
+        return false;
     }
     unsigned ticks;
     if (!in.u16(ticks))

@@ -41,6 +41,13 @@ struct Replay {
     int ticks() const { return static_cast<int>(controls[0].size()); }
 };
 
+// The first tick's layout as the replay file and the online Start message carry it: each of the
+// 44 numbers as dealt, in 2 bytes.
+constexpr size_t LAYOUT_BYTES = 88;
+void encode_layout(const MatchLayout &l, uint8_t out[LAYOUT_BYTES]);
+// False, with which number is out of what a deal gives, for bytes no deal makes.
+bool decode_layout(const uint8_t *in, MatchLayout &l, std::string &error);
+
 // Appends the controls of one tick, in room reserved beforehand for a whole match; a record
 // never grows past MATCH_TICKS.
 void record_tick(Replay &r, const PlayerControls held[PLAYER_COUNT]);
@@ -94,6 +101,9 @@ std::string timed_replay_name(long long unix_ms);
 // Keeps a match played: as last.replay in the state folder, and in the record folder if set.
 // What cannot be written is said on standard error; the game goes on.
 void keep_replay(const Replay &r);
+// Keeps the replay of an online match whose two machines came to different states, beside the
+// last replay under a name of its own, and says where on standard error, for a bug report.
+void keep_disagreement(const Replay &r);
 
 // --- Checking a replay ---
 

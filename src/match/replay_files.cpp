@@ -190,3 +190,19 @@ void keep_replay(const Replay &r) {
     if (!error.empty())
         std::fprintf(stderr, "pellmarsh: cannot record the match: %s\n", error.c_str());
 }
+
+void keep_disagreement(const Replay &r) {
+    std::string error;
+    const std::string folder = replay_state_folder();
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const std::string path =
+        folder + "/disagreement-" +
+        timed_replay_name(static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000);
+    if (!folder.empty() && make_folders(folder, error) && write_replay_file(path, r, error))
+        std::fprintf(stderr, "pellmarsh: the two games disagree; this game's replay is %s\n",
+                     path.c_str());
+    else
+        std::fprintf(stderr, "pellmarsh: the two games disagree; cannot keep the replay: %s\n",
+                     folder.empty() ? "no home folder" : error.c_str());
+}

@@ -4,6 +4,8 @@
 #include "shell/game.h"
 #include "shell/controls.h"
 
+#include <string>
+
 int menu_cursor = MENU_START;
 int menu_countdown = 0;
 bool menu_up_latch = false;
@@ -24,6 +26,25 @@ static const MenuRow MENU_ROWS[MENU_ENTRY_COUNT] = {
 
 // Below this count the entries are hidden and only the title shows.
 constexpr int MENU_TITLE_ONLY_BELOW = 10;
+
+static const char *(*menu_note)() = nullptr;
+// The note's two lines at most, above where the pads are listed.
+constexpr int NOTE_Y = 190;
+constexpr int NOTE_LINE_SPACING = 10;
+
+static void draw_note(const char *note) {
+    const std::string text = note;
+    const size_t newline = text.find('\n');
+    textout_centre_ex(back_buffer, font, text.substr(0, newline).c_str(), FIELD_W / 2, NOTE_Y,
+                      col_white, -1);
+    if (newline != std::string::npos)
+        textout_centre_ex(back_buffer, font, text.substr(newline + 1).c_str(), FIELD_W / 2,
+                          NOTE_Y + NOTE_LINE_SPACING, col_white, -1);
+}
+
+void set_menu_note(const char *(*note)()) {
+    menu_note = note;
+}
 
 void move_menu_cursor(unsigned step) {
     menu_cursor = static_cast<int>((static_cast<unsigned>(menu_cursor) + step) % MENU_ENTRY_COUNT);
@@ -97,6 +118,8 @@ static void update() {
 static void draw() {
     clear_to_color(back_buffer, col_black);
     textout_centre_ex(back_buffer, font, "Pellmarsh", FIELD_W / 2, 20, col_white, -1);
+    if (const char *note = menu_note ? menu_note() : nullptr)
+        draw_note(note);
     if (menu_countdown >= 1 && menu_countdown < MENU_TITLE_ONLY_BELOW)
         return;
     // Anything but Start or Instructions under the cursor highlights Exit.

@@ -19,4 +19,8 @@ extern bool menu_select_latch;
 void move_menu_cursor(unsigned step);
 void draw_menu_entry(int grey, const char *text, int y, int background);
 
+// A line of the wiring's own under the entries, asked for at every frame (online play: who the
+// game waits for or is joined to); nullptr, or a function giving nullptr, for none.
+void set_menu_note(const char *(*note)());
+
 extern const Screen title_menu_screen;

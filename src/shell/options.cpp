@@ -26,6 +26,9 @@ enum {
     OPT_REPLAY,
     OPT_CHECK,
     OPT_RECORD,
+    OPT_HOST,
+    OPT_JOIN,
+    OPT_DELAY,
 };
 
 const char SHORT_OPTIONS[] = ":hwfmc::";
@@ -45,6 +48,10 @@ const option LONG_OPTIONS[] = {
     {"replay", required_argument, nullptr, OPT_REPLAY},
     {"check", no_argument, nullptr, OPT_CHECK},
     {"record", required_argument, nullptr, OPT_RECORD},
+    // Online play.
+    {"host", optional_argument, nullptr, OPT_HOST},
+    {"join", optional_argument, nullptr, OPT_JOIN},
+    {"delay", required_argument, nullptr, OPT_DELAY},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -72,6 +79,14 @@ const char USAGE[] =
     "      --check       with --replay: replay it with no display, print the final scores\n"
     "                    and state hash, and exit 0 if they are what FILE recorded, else 1\n"
     "      --record=DIR  keep every match of this run in DIR as well, named by its time\n"
+    "      --host[=PORT] play online: wait for a player on UDP port PORT (7355)\n"
+    "      --join[=HOST[:PORT]]\n"
+    "                    play online: join the game hosted at HOST (a name or an IPv4\n"
+    "                    address), or without HOST the first found on the local network\n"
+    "      --delay=N     with --host: hold the controls back N ticks, 0 to 3 (2), to spare\n"
+    "                    corrections on a slow link\n"
+    "Online, each player plays with player 1's keys and the first pad; with --computer,\n"
+    "the computer plays this machine's player.\n"
     "Every match played is kept in $XDG_STATE_HOME/pellmarsh/last.replay\n"
     "(or ~/.local/state/pellmarsh/last.replay).\n"
     "\n"
@@ -129,6 +144,30 @@ std::string level_error(const char *text) {
 
 std::string detached_level_error(const char *text) {
     return std::string("unexpected argument '") + text + "'; give the level as --computer=" + text;
+}
+
+// A port as typed: a whole number from 1 to 65535 and nothing else.
+bool parse_port(const std::string &text, int &port) {
+    if (text.empty() || text.size() > 5 ||
+        text.find_first_not_of("0123456789") != std::string::npos)
+        return false;
+    port = std::stoi(text);
+    return port >= 1 && port <= 65535;
+}
+
+// HOST or HOST:PORT, where a host is a name or an IPv4 address: letters, digits, dots and dashes.
+bool parse_address(const std::string &text, std::string &host, int &port) {
+    const size_t colon = text.find(':');
+    host = text.substr(0, colon);
+    if (host.empty() || host.find_first_not_of(
+                            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.-") !=
+                            std::string::npos)
+        return false;
+    if (colon == std::string::npos) {
+        port = 0;
+        return true;
+    }
+    return parse_port(text.substr(colon + 1), port);
 }
 
 Options failure(std::string error) {
@@ -215,6 +254,30 @@ Options parse_options(int argc, const char *const *argv) {
             o.settings.record_dir = optarg;
             break;
         }
+        case OPT_HOST:
+            o.settings.online = OnlineRole::Host;
+            o.settings.port = 0;
+            if (optarg && !parse_port(optarg, o.settings.port))
+                return failure(std::string("invalid port '") + optarg +
+                               "'; give a whole number from 1 to 65535");
+            break;
+        case OPT_JOIN:
+            o.settings.online = OnlineRole::Join;
+            o.settings.port = 0;
+            o.settings.join_host.clear();
+            if (optarg && !parse_address(optarg, o.settings.join_host, o.settings.port))
+                return failure(std::string("invalid address '") + optarg +
+                               "'; give HOST or HOST:PORT, HOST a name or an IPv4 address");
+            break;
+        case OPT_DELAY: {
+            char *end = nullptr;
+            const long n = std::strtol(optarg, &end, 10);
+            if (end == optarg || *end != '\0' || n < 0 || n > INPUT_DELAY_MAX)
+                return failure(std::string("invalid delay '") + optarg + "'; give 0 to " +
+                               std::to_string(INPUT_DELAY_MAX));
+            o.settings.input_delay = static_cast<int>(n);
+            break;
+        }
         case ':':
             return failure(std::string("option '--") + long_name(optopt) +
                            "' requires an argument");
@@ -235,6 +298,10 @@ Options parse_options(int argc, const char *const *argv) {
             return failure("option '--computer' cannot be used with --replay");
         if (!st.replay_file.empty() && !st.record_dir.empty())
             return failure("option '--record' cannot be used with --replay");
+        if (!st.replay_file.empty() && st.online != OnlineRole::Off)
+            return failure("options '--host' and '--join' cannot be used with --replay");
+        if (st.input_delay >= 0 && st.online != OnlineRole::Host)
+            return failure("option '--delay' goes with --host, whose choice it is");
     }
     if (optind < argc) {
         ComputerLevel level;

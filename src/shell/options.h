@@ -14,6 +14,9 @@ enum class ComputerLevel { Off, Easy, Normal, Hard };
 // "easy", "normal" or "hard"; "off" for Off.
 const char *computer_level_name(ComputerLevel level);
 
+enum class OnlineRole { Off, Host, Join };
+constexpr int INPUT_DELAY_MAX = 3;
+
 struct Settings {
     bool windowed = false;
     // The window is scale times the field, at start or after F11; full screen fits the desktop.
@@ -28,6 +31,14 @@ struct Settings {
     bool check = false;
     // Where every match of the run is kept as well (--record); "" for nowhere.
     std::string record_dir;
+    // Online play: hosting a game (--host), or joining one (--join) at join_host, or, with
+    // join_host "", the first found on the local network. Port 0 is the game's own.
+    OnlineRole online = OnlineRole::Off;
+    int port = 0;
+    std::string join_host;
+    // Ticks the players' controls are held back online (--delay, the host's to choose); -1 for
+    // the game's own.
+    int input_delay = -1;
 };
 
 struct Options {

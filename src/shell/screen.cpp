@@ -13,6 +13,7 @@
 namespace {
 
 bool low_cpu = false;
+void (*pass_hook)() = nullptr;
 // Posted by the timer thread at every tick (and by the close button); only a waiting loop takes.
 sem_t tick_posted;
 bool tick_posted_ready = false;
@@ -28,6 +29,10 @@ bool wait_for_tick() {
 }
 
 } // namespace
+
+void set_pass_hook(void (*hook)()) {
+    pass_hook = hook;
+}
 
 void set_low_cpu(bool on) {
     if (on && !tick_posted_ready) {
@@ -50,6 +55,8 @@ void run_screen(const Screen &s) {
             return;
         poll_display_switch();
         feed_music();
+        if (pass_hook)
+            pass_hook();
         while (pending_ticks.load() > 0) {
             poll_mouse();
             poll_pads();

@@ -14,6 +14,10 @@ struct Screen {
 // default a pass never waits; with low_cpu set it first sleeps until a tick is pending.
 void run_screen(const Screen &screen);
 
+// Runs once every pass of the loop, on every screen, before its ticks: online play keeps its
+// connection alive this way whatever the screen. nullptr for nothing.
+void set_pass_hook(void (*hook)());
+
 // Chosen once at start-up, before the first screen.
 void set_low_cpu(bool on);
 // A tick has been counted or the window is closing: a waiting loop goes on. Any thread.

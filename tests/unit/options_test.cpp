@@ -200,3 +200,56 @@ TEST(OptionsTest, ReplayOptionsNameTheirFileOrFolder) {
     for (const char *needle : {"--replay=FILE", "--check", "--record=DIR", "last.replay"})
         EXPECT_NE(help.find(needle), std::string::npos) << needle;
 }
+
+// --host takes a port, --join an address (or nothing, to look on the local network), --delay a
+// number of ticks for the host; anything malformed is a usage error.
+TEST(OptionsTest, OnlineOptionsTakeAPortAnAddressOrADelay) {
+    struct Case {
+        std::vector<const char *> args;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {{"--host"}, "host port=0 delay=-1"},
+        {{"--host=7400", "--delay=0"}, "host port=7400 delay=0"},
+        {{"--host=65535", "-c"}, "host port=65535 delay=-1"},
+        {{"--join"}, "join '' port=0"},
+        {{"--join=192.0.2.7"}, "join '192.0.2.7' port=0"},
+        {{"--join=game-box.local:7400"}, "join 'game-box.local' port=7400"},
+        {{"--host", "--join=a"}, "join 'a' port=0"},
+        {{"--host=0"}, "error: invalid port '0'; give a whole number from 1 to 65535"},
+        {{"--host=65536"}, "error: invalid port '65536'; give a whole number from 1 to 65535"},
+        {{"--host=7a"}, "error: invalid port '7a'; give a whole number from 1 to 65535"},
+        {{"--host="}, "error: invalid port ''; give a whole number from 1 to 65535"},
+        {{"--join=:7400"},
+         "error: invalid address ':7400'; give HOST or HOST:PORT, HOST a name or an IPv4 address"},
+        {{"--join=box:"},
+         "error: invalid address 'box:'; give HOST or HOST:PORT, HOST a name or an IPv4 address"},
+        {{"--join=box:99999"},
+         "error: invalid address 'box:99999'; give HOST or HOST:PORT, HOST a name or an IPv4 "
+         "address"},
+        {{"--join=a b"},
+         "error: invalid address 'a b'; give HOST or HOST:PORT, HOST a name or an IPv4 address"},
+        {{"--delay=4", "--host"}, "error: invalid delay '4'; give 0 to 3"},
+        {{"--delay=2"}, "error: option '--delay' goes with --host, whose choice it is"},
+        {{"--join=a", "--delay=1"}, "error: option '--delay' goes with --host, whose choice it is"},
+        {{"--host", "--replay=x"},
+         "error: options '--host' and '--join' cannot be used with --replay"},
+    };
+    for (const Case &c : cases) {
+        std::vector<const char *> args = c.args;
+        args.insert(args.begin(), "pellmarsh");
+        const Options o = parse_options(static_cast<int>(args.size()), args.data());
+        const Settings &s = o.settings;
+        std::string got;
+        if (o.action == OptionsAction::Fail)
+            got = "error: " + o.error;
+        else if (s.online == OnlineRole::Host)
+            got = "host port=" + std::to_string(s.port) + " delay=" + std::to_string(s.input_delay);
+        else if (s.online == OnlineRole::Join)
+            got = "join '" + s.join_host + "' port=" + std::to_string(s.port);
+        EXPECT_EQ(got, c.expected) << c.args[0];
+    }
+    const std::string help = usage_text();
+    for (const char *needle : {"--host[=PORT]", "--join[=HOST[:PORT]]", "--delay=N"})
+        EXPECT_NE(help.find(needle), std::string::npos) << needle;
+}
