@@ -7,6 +7,7 @@
 #include "match/computer_player.h"
 #include "match/match.h"
 #include "match/replay.h"
+#include "match/sync_test.h"
 #include "shell/startup.h"
 
 #include <benchmark/benchmark.h>
@@ -67,6 +68,29 @@ static void BM_RecordTick(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_RecordTick)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
+
+// One rollback of online play at its deepest: the state of eight ticks ago loaded, and eight ticks
+// stepped again, each saved before it is stepped, as the session does.
+static void BM_Rollback8(benchmark::State &state) {
+    start_match(200);
+    const MatchState eight_ago = match;
+    MatchState slots[ROLLBACK_MAX_DEPTH];
+    PlayerControls held[ROLLBACK_MAX_DEPTH][PLAYER_COUNT];
+    for (int t = 0; t < ROLLBACK_MAX_DEPTH; ++t) {
+        held[t][0].right = held[t][1].up = true;
+        held[t][0].blast = t == 3;
+    }
+    for (auto _ : state) {
+        match = eight_ago;
+        for (int t = 0; t < ROLLBACK_MAX_DEPTH; ++t) {
+            slots[t] = match;
+            step_match(match, held[t]);
+        }
+        benchmark::DoNotOptimize(slots);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_Rollback8)->Repetitions(REPETITIONS)->ReportAggregatesOnly(true);
 
 static void BM_MatchFrame(benchmark::State &state) {
     start_match(40);
@@ -145,6 +169,7 @@ int main(int argc, char **argv) {
 
     const double tick = reporter.median_ns["BM_MatchTick"];
     const double record = reporter.median_ns["BM_RecordTick"];
+    const double rollback = reporter.median_ns["BM_Rollback8"];
     const double frame = reporter.median_ns["BM_MatchFrame"];
     const double clear = reporter.median_ns["BM_ClearOnly"];
     std::printf("match tick: %.0f ns CPU (target under 1000 ns)\n", tick);
@@ -159,6 +184,10 @@ int main(int argc, char **argv) {
     }
     std::printf("computer tick, dearest level: %.0f ns (target under 20000 ns)\n", computer);
     std::printf("recording a tick: %.1f ns CPU (target under 1000 ns)\n", record);
+    std::printf("a rollback of 8 ticks (load, 8 saves and steps): %.0f ns CPU (target under "
+                "50000 ns)\n",
+                rollback);
+    std::printf("rollback_8_ns %.0f\n", rollback);
     std::printf("tick_ns %.0f\n", tick);
     std::printf("record_tick_ns %.1f\n", record);
     std::printf("computer_tick_ns %.0f\n", computer);

@@ -2,7 +2,7 @@
 # make bench: every figure against its baseline, on an X display of its own, ending with one
 # "name value" line per figure for scripts to read.
 #   bench/run.sh BUILD      (BUILD: the build folder, relative to the repository root or absolute)
-# Knobs for a quicker or steadier run: FRAME_ROUNDS, FRAME_WINDOW (seconds), STARTUP_ROUNDS,
+# Knobs for a quicker or steadier run: FRAME_ROUNDS, FRAME_WINDOW (seconds), STARTUP_ROUNDS, ONLINE_MATCHES,
 # LOW_CPU_WINDOW and LOW_CPU_TICK_SECONDS (seconds), SWITCHES.
 set -euo pipefail
 
@@ -12,7 +12,8 @@ bin="$build/bench"
 for exe in bench/pellmarsh_bench_match bench/pellmarsh_bench_frame_rate \
            bench/pellmarsh_bench_startup bench/pellmarsh_bench_startup_game \
            bench/pellmarsh_bench_startup_bare bench/pellmarsh_bench_paced_copy \
-           bench/pellmarsh_bench_display_switch pellmarsh tools/pellmarsh_tick_rate; do
+           bench/pellmarsh_bench_display_switch pellmarsh tools/pellmarsh_tick_rate \
+           tools/pellmarsh_netsim; do
     [ -x "$build/$exe" ] || { echo "bench: $build/$exe is missing; build $build first" >&2; exit 1; }
 done
 
@@ -41,7 +42,11 @@ summary="$work/summary"
 echo "== match tick and frame (CPU time, Google Benchmark)"
 "$bin/pellmarsh_bench_match" --benchmark_min_time=0.2 --benchmark_color=false \
     | tee "$work/match.out"
-grep -E '^(tick_ns|record_tick_ns|frame_draw_ns|computer_tick_ns) ' "$work/match.out" >>"$summary"
+grep -E '^(tick_ns|record_tick_ns|rollback_8_ns|frame_draw_ns|computer_tick_ns) ' "$work/match.out" >>"$summary"
+
+echo "== online play between two simulated machines: waits and rollbacks by round trip, bytes a second"
+"$build/tools/pellmarsh_netsim" --figures --matches "${ONLINE_MATCHES:-20}" | tee "$work/online.out"
+grep -E '^online_' "$work/online.out" >>"$summary"
 
 echo "== frame rate: live match in run_screen against a bare stretch_blit loop"
 "$bin/pellmarsh_bench_frame_rate" "${FRAME_ROUNDS:-40}" "${FRAME_WINDOW:-0.3}" 2>>"$log" \
@@ -67,11 +72,15 @@ grep -E '^(frame_rate_ratio_4x|low_cpu_percent_4x|bare_paced_percent_4x|switch_m
     "$work/full_screen.out" >>"$summary"
 
 echo "== summary (targets: frame_rate_ratio >= 0.96, startup_ratio <= 1.15, tick_ns < 1000," \
-     "record_tick_ns < 1000, computer_tick_ns < 20000, frame_draw_ns < 40000, rss_extra_mb <= 8," \
+     "record_tick_ns < 1000, rollback_8_ns < 50000, computer_tick_ns < 20000," \
+     "frame_draw_ns < 40000, online_ticks_waited_100ms = 0, online_unfinished_300ms_10pct = 0," \
+     "online_bytes_per_second <= 4000, rss_extra_mb <= 8," \
      "low_cpu_percent <= 10 beside busy_loop_percent, low_cpu_ticks within 1 of the expected," \
      "frame_rate_ratio_4x >= 0.96, low_cpu_percent_4x <= 15 beside bare_paced_percent_4x," \
      "switch_ms <= 250)"
-for name in frame_rate_ratio startup_ratio tick_ns record_tick_ns computer_tick_ns frame_draw_ns rss_extra_mb \
+for name in frame_rate_ratio startup_ratio tick_ns record_tick_ns rollback_8_ns online_ticks_waited_100ms \
+            online_deepest_rollback_100ms online_unfinished_300ms_10pct online_bytes_per_second \
+            computer_tick_ns frame_draw_ns rss_extra_mb \
             low_cpu_percent busy_loop_percent low_cpu_ticks frame_rate_ratio_4x low_cpu_percent_4x \
             bare_paced_percent_4x switch_ms; do
     grep -E "^$name " "$summary"
