@@ -2,6 +2,8 @@
 // kept as the last one and, on request, in a folder of its own.
 #include "match/replay.h"
 
+#include "shell/xdg.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -139,14 +141,7 @@ bool make_folders(const std::string &dir, std::string &error) {
 }
 
 std::string replay_state_folder() {
-    // A relative XDG_STATE_HOME is to be ignored, as an empty one is.
-    const char *xdg = std::getenv("XDG_STATE_HOME");
-    if (xdg && xdg[0] == '/')
-        return std::string(xdg) + "/pellmarsh";
-    const char *home = std::getenv("HOME");
-    if (home && home[0])
-        return std::string(home) + "/.local/state/pellmarsh";
-    return "";
+    return xdg_game_folder("XDG_STATE_HOME", ".local/state");
 }
 
 void set_record_folder(const std::string &dir) {

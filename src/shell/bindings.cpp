@@ -1,5 +1,7 @@
 #include "shell/bindings.h"
 
+#include "shell/xdg.h"
+
 #include <allegro.h>
 
 #include <fcntl.h>
@@ -370,14 +372,8 @@ int key_from_name(const std::string &name) {
 }
 
 std::string default_config_path() {
-    // A relative XDG_CONFIG_HOME is to be ignored, as an empty one is.
-    const char *xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/')
-        return std::string(xdg) + "/pellmarsh/pellmarsh.cfg";
-    const char *home = std::getenv("HOME");
-    if (home && home[0])
-        return std::string(home) + "/.config/pellmarsh/pellmarsh.cfg";
-    return "";
+    const std::string folder = xdg_game_folder("XDG_CONFIG_HOME", ".config");
+    return folder.empty() ? "" : folder + "/pellmarsh.cfg";
 }
 
 Bindings parse_bindings(const std::string &file, std::string text,

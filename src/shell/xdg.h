@@ -1,0 +1,8 @@
+// Where the game keeps its files in a home, as the desktop's base folders have it.
+#pragma once
+
+#include <string>
+
+// $VARIABLE/pellmarsh, or ~/FALLBACK/pellmarsh when the variable is unset, empty or relative
+// (which the base folders' rules say to ignore); "" when there is no home either.
+std::string xdg_game_folder(const char *variable, const char *fallback);
