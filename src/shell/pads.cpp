@@ -149,6 +149,10 @@ bool pad_any_button_held(int pad) {
     return false;
 }
 
+bool pad_start_held(int pad) {
+    return present(pad) && pad_button_held(pad, layouts[pad].start_button);
+}
+
 bool pad_leave_held(int pad, int button) {
     if (button != PAD_START_BUTTONS)
         return pad_button_held(pad, button);

@@ -293,6 +293,37 @@ TEST_F(PadScreensTest, ThePadWorksTheTitleMenuByTheKeysRules) {
     EXPECT_TRUE(quit_requested) << "the second button goes back, as Escape";
 }
 
+// On the title menu a pad's Start chooses as its first button does, with the same latch; Back is
+// no Escape there, where it would end the game.
+TEST_F(PadScreensTest, StartChoosesOnTheTitleMenuAndBackDoesNot) {
+    struct Case {
+        const char *what;
+        int button;
+        bool held_as_it_opens;
+        bool chooses;
+    };
+    const Case cases[] = {
+        {"Start", BUTTON_START, false, true},
+        {"A", BUTTON_A, false, true},
+        {"Back", BUTTON_BACK, false, false},
+        {"X", BUTTON_X, false, false},
+        {"Start held as the menu opens, from the match it left", BUTTON_START, true, false},
+    };
+    for (const Case &c : cases) {
+        reset_shared_state();
+        plug_pad(0);
+        hold(0, c.button, c.held_as_it_opens);
+        title_menu_screen.enter();
+        title_menu_screen.update();
+        hold(0, c.button);
+        run_ticks(title_menu_screen.update, 2);
+        EXPECT_EQ(menu_confirmed, c.chooses) << c.what;
+        EXPECT_EQ(menu_countdown > 0, c.chooses) << c.what;
+        EXPECT_FALSE(instructions_chosen || quit_requested) << c.what;
+        hold(0, c.button, false);
+    }
+}
+
 // Any button skips the intro; any button closes the instructions and the final scores, pressed
 // afresh as Space is, and the second button is their Escape.
 TEST_F(PadScreensTest, AnyButtonEndsTheIntroAndClosesTheOtherScreens) {
