@@ -12,6 +12,8 @@
 
 #include <cstring>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int PAD_AXES = 8;
@@ -322,6 +324,41 @@ TEST_F(PadScreensTest, StartChoosesOnTheTitleMenuAndBackDoesNot) {
         EXPECT_FALSE(instructions_chosen || quit_requested) << c.what;
         hold(0, c.button, false);
     }
+}
+
+// A pad pulled out is seen by its device hanging up, here the write end of a pipe closing. From
+// the next poll it holds nothing, whatever Allegro last read from it: a stick leaned as it was
+// pulled must not walk its player on, in a match too.
+TEST_F(PadTest, APadPulledOutHoldsNothingFromTheNextPoll) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    watch_pad_device(0, ends[0]);
+    lean(0, STICK_X, 127);
+    hold(0, BUTTON_B);
+    // A pad's device always has events waiting; they are not a hang-up.
+    ASSERT_EQ(write(ends[1], "e", 1), 1);
+    poll_pads();
+    tick(2);
+    EXPECT_EQ(player_pos[0].x, 64.5f) << "the stick walks player 1";
+    EXPECT_TRUE(pad_present(0));
+
+    close(ends[1]);
+    poll_pads();
+    const Vec2 at = player_pos[0];
+    tick(3);
+    EXPECT_EQ(player_pos[0].x, at.x) << "a pulled pad walked its player";
+    EXPECT_FALSE(pad_present(0));
+    EXPECT_EQ(held_string(read_player_controls(0)), "......");
+    hold(0, BUTTON_START);
+    EXPECT_FALSE(leave_match_held());
+    EXPECT_FALSE(menu_choose_held());
+    EXPECT_FALSE(menu_close_held());
+
+    title_menu_screen.enter();
+    title_menu_screen.draw();
+    EXPECT_TRUE(shows_centred_text("no game pads", FIELD_W / 2, 216, makecol(160, 160, 160), -1));
+    watch_pad_device(0, -1);
+    EXPECT_TRUE(pad_present(0)) << "a pad no longer watched is there";
 }
 
 // Any button skips the intro; any button closes the instructions and the final scores, pressed
