@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # shellcheck disable=SC2015 # "A && B || e2e_fail": the failure is meant to follow either check
 # A person's own controls in the real program. The configuration file puts player 2 on Z Q S D,
-# as on an AZERTY keyboard, so Z moves it and W no longer does. A game pad, a FIFO that a
-# preloaded library stands in for /dev/input/js0 and that Allegro's own joystick driver reads, is
-# plugged in once the game shows its title menu: the menu names it, and the pad moves the
-# highlight, chooses START with its Start, walks player 1 with its stick and its d-pad, fires a
-# blast (the scoreboard's count drops) and leaves the match with Start. Pulled out in a match with
-# its stick leaned, it walks player 1 no further, and the menu then says that no pad is there.
+# as on an AZERTY keyboard: the instructions page shows those keys, Z moves player 2 and W no
+# longer does. A game pad, a FIFO that a preloaded library stands in for /dev/input/js0 and that
+# Allegro's own joystick driver reads, is plugged in once the game shows its title menu: the menu
+# names it, and the pad moves the highlight, chooses START with its Start, walks player 1 with its
+# stick and its d-pad, fires a blast (the scoreboard's count drops) and leaves the match with
+# Start. Pulled out in a match with its stick leaned, it walks player 1 no further, and the menu
+# then says that no pad is there.
 #   controls.sh GAME_BINARY FAKE_PAD_LIBRARY GLYPHS_HELPER
 set -u
 source "$(dirname "$0")/lib.sh"
@@ -110,6 +111,14 @@ LD_PRELOAD=$fake_pad PELLMARSH_FAKE_PAD=$fifo PELLMARSH_FAKE_PAD_PLUGGED=$plugge
     {pad}>&-
 
 e2e_wait_for 15 pads_line_is "no game pads" || e2e_fail "no title menu saying 'no game pads'"
+
+# The page shows the keys of the file: player 2 up, down, left, right, then let go and blast.
+e2e_open_instructions
+e2e_shows_centred_text "$glyphs" "player 2: zsqdyu" 95 "$E2E_WHITE" ||
+    e2e_fail "the instructions page does not show player 2 on 'zsqdyu' at y 95"
+e2e_shows_centred_text "$glyphs" "player 1: up/down/left/right/space/m" 80 "$E2E_WHITE" ||
+    e2e_fail "the instructions page does not show player 1's default keys at y 80"
+e2e_press_until 10 space e2e_on_menu 0 || e2e_fail "Space did not close the instructions"
 
 # Plugged in while the menu shows: the menu finds it on a look of its own, and the pad does the
 # rest.
