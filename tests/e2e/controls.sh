@@ -44,13 +44,15 @@ exec {pad}<>"$fifo"
 # The pad is plugged in while this file exists.
 plugged="$E2E_TMP/plugged"
 
-# Writes one struct js_event: time (4 bytes), value (2, signed), type (1: button, 2: axis),
-# number; little-endian.
-pad_event() {
+# One struct js_event: time (4 bytes), value (2, signed), type (1: button, 2: axis), number;
+# little-endian. pad_record prints it as a printf format, byte by byte; pad_event writes it.
+pad_record() {
     local type=$1 number=$2 value=$(($3 & 0xffff))
-    # shellcheck disable=SC2059 # the format is the record, built byte by byte
-    printf "$(printf '\\%03o' 0 0 0 0 $((value & 255)) $((value >> 8)) "$type" "$number")" >&"$pad" ||
-        e2e_fail "could not write to the pad's FIFO"
+    printf '\\%03o' 0 0 0 0 $((value & 255)) $((value >> 8)) "$type" "$number"
+}
+pad_event() {
+    # shellcheck disable=SC2059 # the format is the record
+    printf "$(pad_record "$@")" >&"$pad" || e2e_fail "could not write to the pad's FIFO"
 }
 pad_axis() { pad_event 2 "$1" "$2"; }
 pad_button() { pad_event 1 "$1" "$2"; }
@@ -166,28 +168,33 @@ menu_or_scores() { e2e_on_menu 0 || e2e_on_final_scores; }
 e2e_wait_for 5 menu_or_scores || e2e_fail "the pad's Start did not leave the match"
 e2e_on_menu 0 || e2e_fail "Start on the pad showed the final scores"
 
-# Pulled out in a match while its stick leans player 1 towards the far side of the field: Allegro's
-# driver keeps the stick where it last read it, and player 1 must stop all the same, well short
-# of the edge the stick would walk it to.
+# Pulled out in a match with its stick leaned towards the far side of the field: the pad's last
+# record leans it, and the pad goes at once. Allegro's driver keeps the stick where that record
+# left it, and player 1 must not walk on to the edge. Record and pull come in two builtins one
+# after the other: a loaded machine can hold the test back for seconds between any two steps that
+# start a process, long enough for a leaned stick to walk player 1 to the edge before the pull.
 e2e_start_match "to pull the pad out"
-read -r x0 y0 <<<"$(p1)"
+read -r x0 _ <<<"$(p1)"
 [ -n "${x0:-}" ] || e2e_fail "no player 1 square in the second match"
 way=left lean=-32767
 [ "$x0" -lt 150 ] && way=right lean=32767
-pad_axis $STICK_X $lean
-e2e_wait_for 3 p1_went $way "$x0" "$y0" || e2e_fail "the pad's stick did not move player 1 $way"
+last_record=$(pad_record 2 $STICK_X $lean)
 rm "$plugged"
+# shellcheck disable=SC2059 # the format is the record
+printf "$last_record" >&"$pad" || e2e_fail "could not write to the pad's FIFO"
 exec {pad}>&-
-# Still once three grabs in a row find it in one place.
+# Still once two grabs in a row, at least 0.2 s apart, find it in one place: walking, it would
+# have gone 18 pixels.
 last="" same=0
 p1_still() {
     local now
+    e2e_on_match || e2e_fail "the match ended before player 1 was seen standing still"
     now=$(p1)
     if [ -n "$now" ] && [ "$now" = "$last" ]; then same=$((same + 1)); else same=0; fi
     last=$now
-    [ "$same" -ge 2 ]
+    [ "$same" -ge 1 ]
 }
-E2E_POLL=0.2 e2e_wait_for 10 p1_still ||
+E2E_POLL=0.2 e2e_wait_for 15 p1_still ||
     e2e_fail "the pulled pad kept player 1 walking $way from x $x0 (last seen at '$last')"
 read -r x1 _ <<<"$last"
 # A square's left edge lies between about -2 and 310 on the field.
