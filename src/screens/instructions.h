@@ -1,13 +1,16 @@
-// One page of how to play, closed by Space or a fresh Escape.
+// One page of how to play, with the controls in effect, closed by Space or a fresh Escape.
 #pragma once
 
 #include "shell/screen.h"
 
-constexpr int INSTRUCTION_PAGES = 7;
-constexpr int INSTRUCTION_LINES = 5;
+#include <string>
+#include <vector>
 
-// Only page 0 holds text; the others are room for pages the game does not show.
-extern const char *const instructions_pages[INSTRUCTION_PAGES][INSTRUCTION_LINES];
+// Always 0: the game has one page.
 extern int instructions_page;
+
+// The page's lines, top to bottom: the aim, each player's keys from the controls in effect
+// followed by its pad's buttons when that pad is there, and how to play alone.
+std::vector<std::string> instruction_lines();
 
 extern const Screen instructions_screen;

@@ -1,8 +1,10 @@
 #include "screens/title_menu.h"
 
 #include "audio/audio.h"
-#include "shell/game.h"
+#include "screens/fit_text.h"
 #include "shell/controls.h"
+#include "shell/game.h"
+#include "shell/pads.h"
 
 #include <string>
 
@@ -26,6 +28,48 @@ static const MenuRow MENU_ROWS[MENU_ENTRY_COUNT] = {
 
 // Below this count the entries are hidden and only the title shows.
 constexpr int MENU_TITLE_ONLY_BELOW = 10;
+
+// Once a second the menu looks for pads plugged in or pulled out: a pad shows up while the
+// player still looks at the menu, and a look that finds nothing costs a few failed opens.
+constexpr int PAD_LOOK_TICKS = TICK_RATE;
+static int ticks_to_pad_look = 0;
+
+// Which pads are there, below the entries in a quieter grey than the highlight's.
+constexpr int PADS_LINE_Y = 216;
+constexpr int PADS_LINE_GREY = 160;
+static std::string pads_text;
+
+std::string pads_line(const std::vector<PadListing> &pads) {
+    if (pads.empty())
+        return "no game pads";
+    const std::string prefix = pads.size() == 1 ? "pad " : "pads: ";
+    const std::string after_number = pads.size() == 1 ? ": " : " ";
+    const std::string between = ", ";
+    size_t fixed = prefix.size() + between.size() * (pads.size() - 1);
+    std::vector<std::string> names;
+    for (const PadListing &p : pads) {
+        fixed += std::to_string(p.number).size() + after_number.size();
+        names.push_back(p.name);
+    }
+    shorten_to_fit(names, fixed < LINE_CHARS ? LINE_CHARS - fixed : 0);
+    std::string line = prefix;
+    for (size_t i = 0; i < pads.size(); ++i) {
+        if (i > 0)
+            line += between;
+        line += std::to_string(pads[i].number);
+        if (!names[i].empty())
+            line += after_number + names[i];
+    }
+    return line;
+}
+
+static void list_pads() {
+    std::vector<PadListing> pads;
+    for (int pad = 0; pad < pad_count(); ++pad)
+        if (pad_present(pad))
+            pads.push_back({pad + 1, pad_name(pad)});
+    pads_text = pads_line(pads);
+}
 
 static const char *(*menu_note)() = nullptr;
 // The note's two lines at most, above where the pads are listed.
@@ -56,6 +100,10 @@ void draw_menu_entry(int grey, const char *text, int y, int background) {
 }
 
 static void enter() {
+    // Between matches: the one time a pad plugged in during a match can be taken in.
+    refresh_pads();
+    ticks_to_pad_look = PAD_LOOK_TICKS;
+    list_pads();
     menu_countdown = 0;
     play_music(MUS_CALM);
     menu_confirmed = false;
@@ -113,6 +161,12 @@ static void update() {
     } else {
         menu_select_latch = false;
     }
+    // After the keys and buttons are read: a new look starts the pads from what they hold.
+    if (--ticks_to_pad_look <= 0) {
+        refresh_pads();
+        ticks_to_pad_look = PAD_LOOK_TICKS;
+    }
+    list_pads();
 }
 
 static void draw() {
@@ -132,6 +186,8 @@ static void draw() {
         else if (menu_countdown % 2 == 0)
             draw_menu_entry(GREY_DIM, row.highlighted, row.y, makecol(255, 255, 255));
     }
+    textout_centre_ex(back_buffer, font, pads_text.c_str(), FIELD_W / 2, PADS_LINE_Y,
+                      makecol(PADS_LINE_GREY, PADS_LINE_GREY, PADS_LINE_GREY), -1);
 }
 
 const Screen title_menu_screen = {enter, is_done, update, draw};

@@ -58,9 +58,11 @@ bool menu_down_held() {
     return key_down(KEY_DOWN) || any_pad([](int pad) { return pad_directions(pad).down; });
 }
 
+// Start too: on a pad it is the button that means "go".
 bool menu_choose_held() {
-    return key_down(KEY_SPACE) ||
-           any_pad([](int pad) { return pad_button_held(pad, MENU_CHOOSE_BUTTON); });
+    return key_down(KEY_SPACE) || any_pad([](int pad) {
+               return pad_button_held(pad, MENU_CHOOSE_BUTTON) || pad_start_held(pad);
+           });
 }
 
 bool menu_back_held() {

@@ -38,7 +38,7 @@ const Bindings &current_bindings();
 // Up or Down, or up or down on any pad.
 bool menu_up_held();
 bool menu_down_held();
-// Space, or any pad's first button.
+// Space, or any pad's first button or its Start.
 bool menu_choose_held();
 // Escape, or any pad's second button.
 bool menu_back_held();

@@ -25,12 +25,26 @@ bool read_pad_layout(const char *device, PadLayout &layout);
 PadLayout usual_pad_layout(int axes, int buttons);
 void set_pad_layout(int pad, const PadLayout &layout);
 
-// Opens whatever pads are plugged in, silently when there are none, and learns their layouts.
+// Opens whatever pads are plugged in, silently when there are none, and learns their layouts
+// and names. From then on refresh_pads looks for pads plugged in or pulled out.
 void install_pads();
-// Reads what the pads did since the last call; the screen loop calls it before every tick.
+// Opens the pads again if one was plugged in or pulled out since the last look; otherwise only
+// tries to open the devices no pad holds, a few failed opens. Opening again starts every pad
+// from what the kernel says it holds now and renumbers them, so the menus call it, never a match.
+void refresh_pads();
+// Reads what the pads did since the last call, and drops a pad that was pulled out: it holds
+// nothing from then on, even in a match. The screen loop calls it before every tick.
 void poll_pads();
 
+// Pads numbered below this were found by the last scan; pad_present says which are still there.
 int pad_count();
+bool pad_present(int pad);
+// The name the pad's device gives itself, "" if none.
+const char *pad_name(int pad);
+// Watches fd, open on pad's device, for the pad being pulled out (the scan's own descriptor, or
+// a test's pipe); the pad is present until the device hangs up. -1 stops watching. The pads
+// module closes the descriptor when it stops watching it.
+void watch_pad_device(int pad, int fd);
 
 struct PadDirections {
     bool up = false;
@@ -42,5 +56,7 @@ struct PadDirections {
 PadDirections pad_directions(int pad);
 bool pad_button_held(int pad, int button);
 bool pad_any_button_held(int pad);
+// The pad's Start, wherever its layout puts it.
+bool pad_start_held(int pad);
 // button is a button number, or PAD_START_BUTTONS for the pad's Start or Back.
 bool pad_leave_held(int pad, int button);

@@ -5,6 +5,11 @@
  * Allegro's own Linux joystick driver reads them. Every other joystick device is reported
  * missing, so a pad plugged into the machine cannot join in.
  *
+ * With PELLMARSH_FAKE_PAD_PLUGGED naming a file, the pad is plugged in only while that file
+ * exists: the test plugs it in after the game has started by creating the file, and pulls it out
+ * by removing the file and closing its side of the FIFO, which hangs the game's descriptors up as
+ * the kernel does a pulled pad's.
+ *
  * The driver looks once per game tick (a select, then reads until nothing is left), so a game
  * held up by a loaded machine would take a press and its release in one look and never see the
  * button down. A person's presses are spread over ticks; here each look is handed one record at
@@ -57,7 +62,8 @@ static int open_with(const char *symbol, const char *path, int flags, mode_t mod
     const char *fifo = getenv("PELLMARSH_FAKE_PAD");
     if (!fifo || !path || !is_joystick_device(path))
         return real_open(path, flags, mode);
-    if (strcmp(path, "/dev/input/js0") != 0) {
+    const char *plugged = getenv("PELLMARSH_FAKE_PAD_PLUGGED");
+    if (strcmp(path, "/dev/input/js0") != 0 || (plugged && access(plugged, F_OK) != 0)) {
         errno = ENOENT;
         return -1;
     }

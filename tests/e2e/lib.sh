@@ -660,3 +660,25 @@ e2e_expect_verdict() {
         e2e_fail "no '$text'${cause:+ for $cause} in ($colour) over x $left..$right at y 70:" \
             "that colour over x ${x0:-none}..${x1:-none}"
 }
+
+# True when field rows Y..Y+7 of the last grab show TEXT in the built-in font, centred on x 160
+# as the game centres its lines, in colour "R G B", and that colour nowhere else on those rows:
+# the text exactly, not a longer or a shorter one. GLYPHS is the glyph helper
+# (pellmarsh_e2e_glyphs), which says how the font draws each character.
+e2e_shows_centred_text() {
+    local glyphs=$1 text=$2 y=$3 colour=$4 cells
+    cells=$("$glyphs" "$text") || e2e_fail "the glyph helper failed on '$text'"
+    # shellcheck disable=SC2016 # awk's $, not the shell's
+    e2e_scan_rows "$y" $((y + 7)) '
+        BEGIN { split(c, k, " "); n = length(t); left = 160 - n * 4
+                split(g, lines, "\n")
+                for (i = 1; i <= n; i++) bits[i] = substr(lines[i], 3, 64) }
+        { r = y - y0
+          for (x = 0; x < 320; x++) {
+              want = 0
+              if (x >= left && x < left + 8 * n)
+                  want = substr(bits[int((x - left) / 8) + 1], r * 8 + (x - left) % 8 + 1, 1) == "1"
+              if (want != ('"$E2E_AWK_IS"')) wrong++
+          } }
+        END { exit wrong > 0 }' -v c="$colour" -v t="$text" -v g="$cells"
+}

@@ -2,8 +2,10 @@
 
 #include "screens/instructions.h"
 #include "screens/title_menu.h"
+#include "shell/controls.h"
 
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -46,6 +48,102 @@ TEST_F(InstructionsTest, PageShowsFiveCentredWhiteLinesOnBlackCells) {
                  {"play alone: pellmarsh --computer", 110}};
     for (const auto &l : lines)
         EXPECT_TRUE(shows_centred_text(l.text, FIELD_W / 2, l.y, col_white, col_black)) << l.text;
+}
+
+// Each player's keys as the controls' file gives them, by the file's names, and its pad's buttons,
+// counted from 1 as the file counts them, when that pad is there.
+TEST_F(InstructionsTest, ThePageShowsTheControlsInEffect) {
+    struct Case {
+        const char *what;
+        const char *player1;
+        const char *player2;
+        int pads_plugged;
+        int pad[PLAYER_COUNT];
+        int pad_blast;
+        std::vector<std::string> lines;
+    };
+    const std::string aim[] = {"Get all ball", "before time runs out."};
+    const std::string defaults[] = {"player 1: up/down/left/right/space/m", "player 2: wsadyu"};
+    const std::string alone = "play alone: pellmarsh --computer";
+    const Case cases[] = {
+        {"the defaults, no pad",
+         nullptr,
+         nullptr,
+         0,
+         {0, 1},
+         0,
+         {aim[0], aim[1], defaults[0], defaults[1], alone}},
+        {"player 2 on Z Q S D",
+         nullptr,
+         "up=Z\nleft=Q\ndown=S\nright=D",
+         0,
+         {0, 1},
+         0,
+         {aim[0], aim[1], defaults[0], "player 2: zsqdyu", alone}},
+        {"names too long for the line are cut, the longest first",
+         "up=8_PAD\ndown=2_PAD\nleft=4_PAD\nright=6_PAD\ndrop=0_PAD\nblast=ENTER_PAD",
+         nullptr,
+         0,
+         {0, 1},
+         0,
+         {aim[0], aim[1], "player 1: 8_pad/2_pa/4_pa/6_pa/0_pa/ente", defaults[1], alone}},
+        {"player 1's pad there, player 2's not",
+         nullptr,
+         nullptr,
+         1,
+         {0, 1},
+         2,
+         {aim[0], aim[1], defaults[0], "pad 1: button 3 blasts, 2 lets go", defaults[1], alone}},
+        {"both pads there, swapped",
+         nullptr,
+         nullptr,
+         2,
+         {1, 0},
+         0,
+         {aim[0], aim[1], defaults[0], "pad 2: button 1 blasts, 2 lets go", defaults[1],
+          "pad 1: button 1 blasts, 2 lets go", alone}},
+        {"a pad there that nobody plays",
+         nullptr,
+         nullptr,
+         1,
+         {NO_PAD, NO_PAD},
+         0,
+         {aim[0], aim[1], defaults[0], defaults[1], alone}},
+    };
+    for (const Case &c : cases) {
+        std::string file;
+        if (c.player1)
+            file += std::string("[player1]\n") + c.player1 + "\n";
+        if (c.player2)
+            file += std::string("[player2]\n") + c.player2 + "\n";
+        std::vector<std::string> problems;
+        Bindings b = parse_bindings("test.cfg", file, problems);
+        ASSERT_TRUE(problems.empty()) << c.what << ": " << problems.front();
+        for (int p = 0; p < PLAYER_COUNT; ++p) {
+            b.pad[p] = c.pad[p];
+            b.pad_blast[p] = c.pad_blast;
+        }
+        set_bindings(b);
+        num_joysticks = c.pads_plugged;
+        EXPECT_EQ(instruction_lines(), c.lines) << c.what;
+    }
+}
+
+// The lines keep the page's rows, 15 pixels apart, however many there are.
+TEST_F(InstructionsTest, APadsLineTakesTheNextRowAndPushesTheRestDown) {
+    num_joysticks = 1;
+    instructions_screen.enter();
+    instructions_screen.draw();
+    const struct {
+        const char *text;
+        int y;
+    } lines[] = {{"player 1: up/down/left/right/space/m", 80},
+                 {"pad 1: button 1 blasts, 2 lets go", 95},
+                 {"player 2: wsadyu", 110},
+                 {"play alone: pellmarsh --computer", 125}};
+    for (const auto &l : lines)
+        EXPECT_TRUE(shows_centred_text(l.text, FIELD_W / 2, l.y, col_white, col_black)) << l.text;
+    EXPECT_EQ(pixels_other_than(0, 133, FIELD_W - 1, FIELD_H - 1, col_black), 0);
 }
 
 TEST_F(InstructionsTest, AFreshSpaceOrAFreshEscapeClosesThePage) {

@@ -12,6 +12,8 @@
 
 #include <cstring>
 
+#include <unistd.h>
+
 namespace {
 
 constexpr int PAD_AXES = 8;
@@ -291,6 +293,72 @@ TEST_F(PadScreensTest, ThePadWorksTheTitleMenuByTheKeysRules) {
     hold(0, BUTTON_B);
     title_menu_screen.update();
     EXPECT_TRUE(quit_requested) << "the second button goes back, as Escape";
+}
+
+// On the title menu a pad's Start chooses as its first button does, with the same latch; Back is
+// no Escape there, where it would end the game.
+TEST_F(PadScreensTest, StartChoosesOnTheTitleMenuAndBackDoesNot) {
+    struct Case {
+        const char *what;
+        int button;
+        bool held_as_it_opens;
+        bool chooses;
+    };
+    const Case cases[] = {
+        {"Start", BUTTON_START, false, true},
+        {"A", BUTTON_A, false, true},
+        {"Back", BUTTON_BACK, false, false},
+        {"X", BUTTON_X, false, false},
+        {"Start held as the menu opens, from the match it left", BUTTON_START, true, false},
+    };
+    for (const Case &c : cases) {
+        reset_shared_state();
+        plug_pad(0);
+        hold(0, c.button, c.held_as_it_opens);
+        title_menu_screen.enter();
+        title_menu_screen.update();
+        hold(0, c.button);
+        run_ticks(title_menu_screen.update, 2);
+        EXPECT_EQ(menu_confirmed, c.chooses) << c.what;
+        EXPECT_EQ(menu_countdown > 0, c.chooses) << c.what;
+        EXPECT_FALSE(instructions_chosen || quit_requested) << c.what;
+        hold(0, c.button, false);
+    }
+}
+
+// A pad pulled out is seen by its device hanging up, here the write end of a pipe closing. From
+// the next poll it holds nothing, whatever Allegro last read from it: a stick leaned as it was
+// pulled must not walk its player on, in a match too.
+TEST_F(PadTest, APadPulledOutHoldsNothingFromTheNextPoll) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    watch_pad_device(0, ends[0]);
+    lean(0, STICK_X, 127);
+    hold(0, BUTTON_B);
+    // A pad's device always has events waiting; they are not a hang-up.
+    ASSERT_EQ(write(ends[1], "e", 1), 1);
+    poll_pads();
+    tick(2);
+    EXPECT_EQ(match.player_pos[0].x, 64.5f) << "the stick walks player 1";
+    EXPECT_TRUE(pad_present(0));
+
+    close(ends[1]);
+    poll_pads();
+    const Vec2 at = match.player_pos[0];
+    tick(3);
+    EXPECT_EQ(match.player_pos[0].x, at.x) << "a pulled pad walked its player";
+    EXPECT_FALSE(pad_present(0));
+    EXPECT_EQ(held_string(read_player_controls(0)), "......");
+    hold(0, BUTTON_START);
+    EXPECT_FALSE(leave_match_held());
+    EXPECT_FALSE(menu_choose_held());
+    EXPECT_FALSE(menu_close_held());
+
+    title_menu_screen.enter();
+    title_menu_screen.draw();
+    EXPECT_TRUE(shows_centred_text("no game pads", FIELD_W / 2, 216, makecol(160, 160, 160), -1));
+    watch_pad_device(0, -1);
+    EXPECT_TRUE(pad_present(0)) << "a pad no longer watched is there";
 }
 
 // Any button skips the intro; any button closes the instructions and the final scores, pressed

@@ -207,3 +207,58 @@ TEST_F(TitleMenuTest, AChoiceBlinksThenLeavesTheTitleAloneForNineTicks) {
             run_menu_ticks("-");
     }
 }
+
+// Which pads are there, by number and by the name their device gives, in one line that the
+// field's forty glyphs hold: long names are cut, the longest first.
+TEST(PadsLine, NamesThePadsThereInOneLineOfFortyGlyphsAtMost) {
+    const char *const sony = "Sony Interactive Entertainment Wireless Controller";
+    const char *const xbox = "Microsoft X-Box 360 pad";
+    struct Case {
+        const char *what;
+        std::vector<PadListing> pads;
+        const char *line;
+    };
+    const Case cases[] = {
+        {"none", {}, "no game pads"},
+        {"one", {{1, "Pellmarsh test pad"}}, "pad 1: Pellmarsh test pad"},
+        {"one that gives no name", {{2, ""}}, "pad 2"},
+        {"one whose name runs on", {{1, sony}}, "pad 1: Sony Interactive Entertainment Wi"},
+        {"cut at a space",
+         {{1, "Microsoft X-Box 360 Wireless pad Receiver"}},
+         "pad 1: Microsoft X-Box 360 Wireless pad"},
+        {"two that fit", {{1, "Xbox pad"}, {2, "PS3 pad"}}, "pads: 1 Xbox pad, 2 PS3 pad"},
+        {"two that share the room",
+         {{1, xbox}, {2, sony}},
+         "pads: 1 Microsoft X-Bo, 2 Sony Interacti"},
+        {"a short name stays whole",
+         {{1, "F310"}, {3, sony}},
+         "pads: 1 F310, 3 Sony Interactive Enterta"},
+        {"eight",
+         {{1, xbox}, {2, xbox}, {3, xbox}, {4, xbox}, {5, xbox}, {6, xbox}, {7, xbox}, {8, xbox}},
+         "pads: 1 M, 2 M, 3 M, 4 M, 5, 6, 7, 8"},
+    };
+    for (const Case &c : cases) {
+        std::string line = pads_line(c.pads);
+        EXPECT_EQ(line, c.line) << c.what;
+        EXPECT_LE(line.size(), 40u) << c.what;
+    }
+}
+
+// Low on the screen, apart from the entries, in a grey of its own: the highlight's grey marks
+// the entry under the cursor and nothing else.
+TEST_F(TitleMenuTest, ThePadsLineShowsBelowTheEntriesWhileTheyShow) {
+    title_menu_screen.draw();
+    const int grey = makecol(160, 160, 160);
+    EXPECT_TRUE(shows_centred_text("no game pads", FIELD_W / 2, 216, grey, -1));
+    EXPECT_EQ(pixels_other_than(0, 92, FIELD_W - 1, 215, col_black), 0) << "between the entries";
+    EXPECT_EQ(pixels_other_than(0, 224, FIELD_W - 1, FIELD_H - 1, col_black), 0) << "below";
+
+    num_joysticks = 1;
+    run_menu_ticks("-");
+    title_menu_screen.draw();
+    EXPECT_TRUE(shows_centred_text("pad 1", FIELD_W / 2, 216, grey, -1));
+
+    run_menu_ticks("S S*35");
+    title_menu_screen.draw();
+    EXPECT_TRUE(row_is_empty(216)) << "the title alone shows";
+}
