@@ -279,7 +279,28 @@ TEST_F(ConfigFileTest, AFileThatCannotBeReadLeavesBothPlayersOnTheDefaults) {
     EXPECT_EQ(bound, "player2 up=Z");
 }
 
-TEST(ConfigPathTest, TheUsersFileIsFoundByXdgConfigHomeOrHome) {
+// The tests share one process: HOME and XDG_CONFIG_HOME go back to what they were.
+class ConfigPathTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (Saved &v : saved) {
+            const char *value = std::getenv(v.name);
+            v.set = value != nullptr;
+            v.value = value ? value : "";
+        }
+    }
+    void TearDown() override {
+        for (const Saved &v : saved)
+            v.set ? setenv(v.name, v.value.c_str(), 1) : unsetenv(v.name);
+    }
+    struct Saved {
+        const char *name;
+        bool set;
+        std::string value;
+    } saved[2] = {{"XDG_CONFIG_HOME", false, ""}, {"HOME", false, ""}};
+};
+
+TEST_F(ConfigPathTest, TheUsersFileIsFoundByXdgConfigHomeOrHome) {
     struct Case {
         const char *xdg;
         const char *home;
