@@ -26,10 +26,10 @@ END_SECONDS=1
 SETUPS=(--mute "--window --low-cpu" --window --low-cpu)
 MOMENTS=(library pads loading intro menu instructions match random)
 # The moments of start-up, each held up in the opens of some files (the assets by default) by
-# SLOW_OPEN_LIBRARY for SLOW_SECONDS each. The long waits of one file are added to the time the
-# game may take to end, since it cannot end in the middle of an open.
+# SLOW_OPEN_LIBRARY for up to SLOW_SECONDS each; the signal ends the wait it comes in. The long
+# waits leave a loaded machine all the time it needs to send the signal.
 declare -A SLOWED=([library]=/modules.lst [pads]=/dev/input/js [loading]="")
-declare -A SLOW_SECONDS=([library]=1.5 [pads]=1.5 [loading]=0.1)
+declare -A SLOW_SECONDS=([library]=10 [pads]=10 [loading]=0.1)
 
 if [ "$sig" = final_scores ]; then
     children=()
@@ -176,7 +176,7 @@ windows_mapped() {
 # Runs MOMENT with the options SETUP: starts the game, waits for the moment, sends the signal and
 # checks how the game ends.
 try() {
-    local moment=$1 setup=$2 what options=() took rc left unexpected end_seconds=$END_SECONDS
+    local moment=$1 setup=$2 what options=() took rc left unexpected
     local watcher="" shown_before=0
     in_start_up=""
     [ -n "${SLOWED[$moment]+set}" ] && in_start_up=1
@@ -192,8 +192,6 @@ try() {
         start LD_PRELOAD="$slow_open" SLOW_OPEN_LOG="$E2E_TMP/opened" "${slowed[@]}" \
             SLOW_OPEN_SECONDS="${SLOW_SECONDS[$moment]}" \
             ASAN_OPTIONS=detect_leaks=0:verify_asan_link_order=0 "${options[@]}"
-        [ -n "${SLOWED[$moment]}" ] &&
-            end_seconds=$(awk -v a="$END_SECONDS" -v b="${SLOW_SECONDS[$moment]}" 'BEGIN { print a + b }')
     else
         start "${options[@]}"
     fi
@@ -201,7 +199,7 @@ try() {
     [ "$moment" = random ] && what+=" $delay s after start"
     [ -n "$watcher" ] && shown_before=$(windows_mapped)
     local pid=$E2E_GAME_PID
-    took=$("$(dirname "$0")/stop_watch.py" "$pid" "$end_seconds" signal "$sig") ||
+    took=$("$(dirname "$0")/stop_watch.py" "$pid" "$END_SECONDS" signal "$sig") ||
         e2e_fail "$what: the game is ${took:-not watched}"
     # Bash's note of a job ended by a signal ("Interrupt") is what is expected here.
     e2e_wait_exit 5 2>/dev/null

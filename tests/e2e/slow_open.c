@@ -1,11 +1,15 @@
 // Preloaded into the game (LD_PRELOAD) to make parts of its start-up slow enough to stop in the
 // middle: every open of a file under wav/ or xm/ (or, with SLOW_OPEN_PATHS set, of a file whose
 // path holds one of its colon-separated parts instead) writes the file's path as a line to the
-// file named by SLOW_OPEN_LOG, if set, and then waits SLOW_OPEN_SECONDS (default 0.1). Allegro
-// opens samples, and its own list of modules, with open(); DUMB opens modules with fopen().
+// file named by SLOW_OPEN_LOG, if set, and then waits SLOW_OPEN_SECONDS (default 0.1), or until
+// a signal is pending. The game holds its stop signals back during start-up: a signal the test
+// sends ends the wait, so the game goes on at once and what it then takes to end is its own.
+// Allegro opens samples, and its own list of modules, with open(); DUMB opens modules with
+// fopen().
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -61,9 +65,14 @@ static void slow_down(const char *path) {
         return;
     note(path);
     const char *seconds = getenv("SLOW_OPEN_SECONDS");
-    double s = seconds ? atof(seconds) : 0.1;
-    struct timespec wait = {(time_t)s, (long)((s - (time_t)s) * 1e9)};
-    nanosleep(&wait, NULL);
+    const double s = seconds ? atof(seconds) : 0.1;
+    const struct timespec step = {0, 10 * 1000 * 1000};
+    for (double waited = 0; waited < s; waited += 0.01) {
+        sigset_t pending;
+        if (sigpending(&pending) == 0 && !sigisemptyset(&pending))
+            return;
+        nanosleep(&step, NULL);
+    }
 }
 
 int open(const char *path, int flags, ...) {
