@@ -2,10 +2,13 @@
 """Notes every window that shows on the display, the moment the X server maps it.
 
     map_watch.py SECONDS   watches the root window's children for SECONDS at most, printing
-                           "ready" once it watches and then "mapped 0xID" for each map
+                           "ready" once it watches, "mapped 0xID" for each map, and "sync" for
+                           each change of the root window's PELLMARSH_MAP_SYNC property
 
-A window that shows for a moment between two grabs of the screen is still seen. Without a
-window manager every top-level window is a child of the root; with one, its frame is."""
+A window that shows for a moment between two grabs of the screen is still seen. The server
+sends events in order, so once the "sync" of a property set after some moment is printed,
+every window mapped before that moment has been printed too. Without a window manager every
+top-level window is a child of the root; with one, its frame is."""
 import select
 import sys
 import time
@@ -16,7 +19,8 @@ from Xlib import X, display
 def main():
     seconds = float(sys.argv[1])
     d = display.Display()
-    d.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
+    sync = d.intern_atom("PELLMARSH_MAP_SYNC")
+    d.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask | X.PropertyChangeMask)
     d.sync()
     print("ready", flush=True)
     end = time.monotonic() + seconds
@@ -27,6 +31,8 @@ def main():
             event = d.next_event()
             if event.type == X.MapNotify:
                 print(f"mapped {event.window.id:#x}", flush=True)
+            elif event.type == X.PropertyNotify and event.atom == sync:
+                print("sync", flush=True)
     return 0
 
 

@@ -155,11 +155,15 @@ reach_random() {
     sleep "$delay"
 }
 
-# Starts map_watch.py on the display, its notes in $E2E_TMP/mapped; returns once it watches.
+# map_watch.py notes every window mapped on the display in $E2E_TMP/mapped, from the first
+# moment of start-up on. It ends with the display, and after an hour at most.
+watcher=""
+syncs=0
 watch_maps() {
     local deadline
+    [ -n "$watcher" ] && return
     : >"$E2E_TMP/mapped"
-    "$(dirname "$0")/map_watch.py" 120 >"$E2E_TMP/mapped" 2>"$E2E_TMP/map_watch.log" &
+    "$(dirname "$0")/map_watch.py" 3600 >"$E2E_TMP/mapped" 2>"$E2E_TMP/map_watch.log" &
     watcher=$!
     deadline=$(e2e_deadline 10)
     until grep -q '^ready' "$E2E_TMP/mapped"; do
@@ -169,15 +173,29 @@ watch_maps() {
     done
 }
 
-windows_mapped() {
-    grep -c '^mapped' "$E2E_TMP/mapped"
+# Sets $maps to how many windows have been mapped on the display until now, as map_watch.py has
+# them once it has caught up with this moment.
+maps=0
+count_maps() {
+    local deadline
+    syncs=$((syncs + 1))
+    xprop -root -f PELLMARSH_MAP_SYNC 32c -set PELLMARSH_MAP_SYNC "$syncs" ||
+        e2e_fail "xprop could not set a property on the root window"
+    deadline=$(e2e_deadline 10)
+    until [ "$(grep -c '^sync' "$E2E_TMP/mapped")" -ge "$syncs" ]; do
+        kill -0 "$watcher" 2>/dev/null || e2e_fail "map_watch.py stopped: $(tail -3 "$E2E_TMP/map_watch.log")"
+        [ "$(e2e_clock)" -ge "$deadline" ] && e2e_fail "map_watch.py did not catch up within 10 s"
+        sleep 0.02
+    done
+    maps=$(awk -v k="$syncs" '/^sync/ && ++s == k { exit } /^mapped/ { n++ } END { print n + 0 }' \
+        "$E2E_TMP/mapped")
 }
 
 # Runs MOMENT with the options SETUP: starts the game, waits for the moment, sends the signal and
 # checks how the game ends.
 try() {
     local moment=$1 setup=$2 what options=() took rc left unexpected
-    local watcher="" shown_before=0
+    local maps_at_start shown_before=0
     in_start_up=""
     [ -n "${SLOWED[$moment]+set}" ] && in_start_up=1
     # Loading is of sound: never muted there.
@@ -187,6 +205,8 @@ try() {
     if [ -n "$in_start_up" ]; then
         rm -f "$E2E_TMP/opened"
         watch_maps
+        count_maps
+        maps_at_start=$maps
         local slowed=()
         [ -n "${SLOWED[$moment]}" ] && slowed=(SLOW_OPEN_PATHS="${SLOWED[$moment]}")
         start LD_PRELOAD="$slow_open" SLOW_OPEN_LOG="$E2E_TMP/opened" "${slowed[@]}" \
@@ -197,7 +217,10 @@ try() {
     fi
     "reach_$moment"
     [ "$moment" = random ] && what+=" $delay s after start"
-    [ -n "$watcher" ] && shown_before=$(windows_mapped)
+    if [ -n "$in_start_up" ]; then
+        count_maps
+        shown_before=$((maps - maps_at_start))
+    fi
     local pid=$E2E_GAME_PID
     took=$("$(dirname "$0")/stop_watch.py" "$pid" "$END_SECONDS" signal "$sig") ||
         e2e_fail "$what: the game is ${took:-not watched}"
@@ -210,14 +233,13 @@ try() {
     [ -z "$unexpected" ] || e2e_fail "$what: stderr holds $unexpected"
     left=$(session_members "$pid")
     [ -z "$left" ] || e2e_fail "$what: still running in its session: $left"
-    if [ -n "$watcher" ]; then
-        kill "$watcher" 2>/dev/null
-        wait "$watcher" 2>/dev/null
+    if [ -n "$in_start_up" ]; then
         # A start-up that opens its display before this moment has no "before" to keep to.
+        count_maps
         if [ "$shown_before" -gt 0 ]; then
             e2e_log "$what: the display was open before the signal; no window to keep away"
-        elif [ "$(windows_mapped)" -gt 0 ]; then
-            e2e_fail "$what: a window showed after the signal: $(grep '^mapped' "$E2E_TMP/mapped")"
+        elif [ "$maps" -gt "$maps_at_start" ]; then
+            e2e_fail "$what: a window showed after the signal: $(grep '^mapped' "$E2E_TMP/mapped" | tail -1)"
         fi
     fi
     e2e_log "$what: ended in $took s"
