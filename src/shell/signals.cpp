@@ -102,3 +102,7 @@ void end_if_stop_signalled() {
     std::signal(sig, SIG_DFL);
     std::raise(sig);
 }
+
+void forget_stop_signal() {
+    stop_signal.store(0);
+}

@@ -23,3 +23,7 @@ bool stop_signalled();
 // If a stop signal has arrived: shuts music and Allegro down as the exit hooks would, then ends
 // the process by that signal. Returns only when none has arrived.
 void end_if_stop_signalled();
+
+// As if no stop signal had arrived yet: for tests that take one signal after another in a single
+// process. The game itself never needs it, since the first signal ends it.
+void forget_stop_signal();

@@ -86,7 +86,6 @@ void init_program(const Settings &settings) {
     // Muted, the sound system is never started, so nothing is loaded and nothing is heard.
     if (!settings.mute)
         load_assets(stop_signalled);
-    end_if_stop_signalled();
     set_color_depth(COLOR_DEPTH);
     install_keyboard();
     install_mouse();
@@ -97,6 +96,9 @@ void init_program(const Settings &settings) {
                    BPS_TO_TIMER(TICK_RATE));
     set_window_title("Pellmarsh");
     set_close_button_callback(close_button_handler);
+    // The last look before anything shows: a stop signal from any step of start-up so far ends
+    // the game here, with no window ever shown.
+    end_if_stop_signalled();
     open_display(settings);
     back_buffer = create_bitmap(FIELD_W, FIELD_H);
     // Every library thread has started with the stop signals held; from now on the main thread

@@ -1,10 +1,15 @@
-// Preloaded into the game (LD_PRELOAD) to make asset loading slow enough to stop in the middle:
-// every open of a file under wav/ or xm/ first waits SLOW_OPEN_SECONDS (default 0.1) and writes
-// the file's path as a line to the file named by SLOW_OPEN_LOG, if set. Allegro opens samples
-// with open(), DUMB opens modules with fopen().
+// Preloaded into the game (LD_PRELOAD) to make parts of its start-up slow enough to stop in the
+// middle: every open of a file under wav/ or xm/ (or, with SLOW_OPEN_PATHS set, of a file whose
+// path holds one of its colon-separated parts instead) writes the file's path as a line to the
+// file named by SLOW_OPEN_LOG, if set, and then waits SLOW_OPEN_SECONDS (default 0.1), or until
+// a signal is pending. The game holds its stop signals back during start-up: a signal the test
+// sends ends the wait, so the game goes on at once and what it then takes to end is its own.
+// Allegro opens samples, and its own list of modules, with open(); DUMB opens modules with
+// fopen().
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -14,17 +19,29 @@
 #include <unistd.h>
 
 static int is_asset(const char *path) {
-    return path && (strncmp(path, "wav/", 4) == 0 || strncmp(path, "xm/", 3) == 0 ||
-                    strstr(path, "/wav/") || strstr(path, "/xm/"));
+    return strncmp(path, "wav/", 4) == 0 || strncmp(path, "xm/", 3) == 0 ||
+           strstr(path, "/wav/") || strstr(path, "/xm/");
 }
 
-static void slow_down(const char *path) {
-    if (!is_asset(path))
-        return;
-    const char *seconds = getenv("SLOW_OPEN_SECONDS");
-    double s = seconds ? atof(seconds) : 0.1;
-    struct timespec wait = {(time_t)s, (long)((s - (time_t)s) * 1e9)};
-    nanosleep(&wait, NULL);
+// Whether path holds one of the colon-separated parts of list.
+static int holds_any(const char *path, const char *list) {
+    while (*list) {
+        size_t n = strcspn(list, ":");
+        char part[256];
+        if (n > 0 && n < sizeof part) {
+            memcpy(part, list, n);
+            part[n] = 0;
+            if (strstr(path, part))
+                return 1;
+        }
+        list += n;
+        if (*list == ':')
+            ++list;
+    }
+    return 0;
+}
+
+static void note(const char *path) {
     const char *log = getenv("SLOW_OPEN_LOG");
     if (!log)
         return;
@@ -39,6 +56,23 @@ static void slow_down(const char *path) {
     if (n > 0 && n < (int)sizeof line && write(fd, line, (size_t)n) < 0)
         n = -1;
     close(fd);
+}
+
+// Noted first, then waited for: a test that reads the log knows the game is inside the wait.
+static void slow_down(const char *path) {
+    const char *paths = getenv("SLOW_OPEN_PATHS");
+    if (!path || !(paths ? holds_any(path, paths) : is_asset(path)))
+        return;
+    note(path);
+    const char *seconds = getenv("SLOW_OPEN_SECONDS");
+    const double s = seconds ? atof(seconds) : 0.1;
+    const struct timespec step = {0, 10 * 1000 * 1000};
+    for (double waited = 0; waited < s; waited += 0.01) {
+        sigset_t pending;
+        if (sigpending(&pending) == 0 && !sigisemptyset(&pending))
+            return;
+        nanosleep(&step, NULL);
+    }
 }
 
 int open(const char *path, int flags, ...) {

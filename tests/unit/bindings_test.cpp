@@ -108,12 +108,18 @@ TEST(BindingsTest, EachFileGivesItsBindingsAndSaysWhatIsWrongWithIt) {
          "F: [player2] up: UP is also player 1's up" + P2_FALLS_BACK},
         {"player 1 takes a key player 2 has by default", "[player1]\nblast = W\n", "",
          "F: [player1] blast: W is also player 2's up" + P1_FALLS_BACK},
+        {"both players' sections take one key: player 2 gives way",
+         "[player1]\nblast = K\n[player2]\ndrop = K\n", "player1 blast=K",
+         "F: [player2] drop: K is also player 1's blast" + P2_FALLS_BACK},
         {"keys swapped between the players", "[player1]\nblast = W\n[player2]\nup = M\n",
          "player1 blast=W player2 up=M", ""},
         {"player 2 gives way, and player 1 still clashes with its defaults",
          "[player1]\nblast = W\n[player2]\nup = UP\n", "",
          "F: [player2] up: UP is also player 1's up" + P2_FALLS_BACK +
              "F: [player1] blast: W is also player 2's up" + P1_FALLS_BACK},
+        {"the highest pad and buttons",
+         "[player1]\npad = 8\npad_blast = 32\n[player2]\npad_leave = 32\n",
+         "player1 pad=8 player1 pad_blast=32 player2 pad_leave=32", ""},
         {"pads out of range", "[player1]\npad = 9\n[player2]\npad = 0\n", "",
          "F: [player1] pad: '9' is not a pad (1 to 8, or none)" + P1_FALLS_BACK +
              "F: [player2] pad: '0' is not a pad (1 to 8, or none)" + P2_FALLS_BACK},
@@ -138,17 +144,30 @@ TEST(BindingsTest, EachFileGivesItsBindingsAndSaysWhatIsWrongWithIt) {
     }
 }
 
-// A damaged file would bury the terminal: ten lines at most.
+// A damaged file would bury the terminal: ten lines at most, and ten problems are all shown.
 TEST(BindingsTest, AFloodOfMistakesIsCutShort) {
-    std::string text;
-    for (int i = 1; i <= 13; ++i)
-        text += "x" + std::to_string(i) + "\n";
-    std::vector<std::string> problems;
-    parse_bindings("F", text, problems);
-    ASSERT_EQ(problems.size(), 10u) << joined(problems);
-    EXPECT_EQ(problems[8],
-              "F: 'x9': entry outside a section ([player1] or [player2]); it is ignored");
-    EXPECT_EQ(problems[9], "F: 4 more problems not shown");
+    struct Case {
+        int mistakes;
+        size_t lines;
+        std::string last;
+    };
+    const Case cases[] = {
+        {10, 10u, "F: 'x10': entry outside a section ([player1] or [player2]); it is ignored"},
+        {11, 10u, "F: 2 more problems not shown"},
+        {13, 10u, "F: 4 more problems not shown"},
+    };
+    for (const Case &c : cases) {
+        std::string text;
+        for (int i = 1; i <= c.mistakes; ++i)
+            text += "x" + std::to_string(i) + "\n";
+        std::vector<std::string> problems;
+        parse_bindings("F", text, problems);
+        ASSERT_EQ(problems.size(), c.lines) << c.mistakes << " mistakes:\n" << joined(problems);
+        EXPECT_EQ(problems[8],
+                  "F: 'x9': entry outside a section ([player1] or [player2]); it is ignored")
+            << c.mistakes << " mistakes";
+        EXPECT_EQ(problems.back(), c.last) << c.mistakes << " mistakes";
+    }
 }
 
 // --print-config's output read back gives the same bindings, with nothing to complain about.
@@ -279,7 +298,28 @@ TEST_F(ConfigFileTest, AFileThatCannotBeReadLeavesBothPlayersOnTheDefaults) {
     EXPECT_EQ(bound, "player2 up=Z");
 }
 
-TEST(ConfigPathTest, TheUsersFileIsFoundByXdgConfigHomeOrHome) {
+// The tests share one process: HOME and XDG_CONFIG_HOME go back to what they were.
+class ConfigPathTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        for (Saved &v : saved) {
+            const char *value = std::getenv(v.name);
+            v.set = value != nullptr;
+            v.value = value ? value : "";
+        }
+    }
+    void TearDown() override {
+        for (const Saved &v : saved)
+            v.set ? setenv(v.name, v.value.c_str(), 1) : unsetenv(v.name);
+    }
+    struct Saved {
+        const char *name;
+        bool set;
+        std::string value;
+    } saved[2] = {{"XDG_CONFIG_HOME", false, ""}, {"HOME", false, ""}};
+};
+
+TEST_F(ConfigPathTest, TheUsersFileIsFoundByXdgConfigHomeOrHome) {
     struct Case {
         const char *xdg;
         const char *home;

@@ -104,6 +104,9 @@ class DisplayTest : public GameTest {
         tried.clear();
         ticks_during_set = 0;
         physically_down.clear();
+        // As before any display opened: the hooks are open_display's to install.
+        keyboard_callback = nullptr;
+        keyboard_lowlevel_callback = nullptr;
     }
     void TearDown() override {
         set_display_backend(library_display_backend());

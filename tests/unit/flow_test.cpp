@@ -84,6 +84,15 @@ const ScreenSet stand_ins = {&intro_s, &menu_s, &instructions_s, &match_s, &fina
 
 class FlowTest : public GameTest {
   protected:
+    // The stand-ins' script starts empty: no screen closes the window unless a test says so.
+    void SetUp() override {
+        GameTest::SetUp();
+        trace.clear();
+        closing_screen.clear();
+        menu_outcomes.clear();
+        match_outcomes.clear();
+        next_menu = next_match = 0;
+    }
     std::string run(std::vector<std::string> menus, std::vector<std::string> matches = {},
                     std::string closing = "") {
         trace.clear();

@@ -98,6 +98,8 @@ TEST(OptionsTest, TheControlsFileIsNamedOrPrinted) {
     };
     const std::string here = PELLMARSH_TEST_DATA "/unseeded_deals.txt";
     const std::string config_here = "--config=" + here;
+    // A file where a folder should be: ENOTDIR, which is as missing as ENOENT.
+    const std::string under_a_file = config_here + "/x";
     const Case cases[] = {
         {{"--config", here.c_str(), "--print-config"}, "print-config " + here},
         {{"--print-config", config_here.c_str()}, "print-config " + here},
@@ -105,6 +107,7 @@ TEST(OptionsTest, TheControlsFileIsNamedOrPrinted) {
         {{"--print-config", "--help"}, "help"},
         {{"--config=/nonexistent/pellmarsh.cfg"},
          "error: configuration file '/nonexistent/pellmarsh.cfg' does not exist"},
+        {{under_a_file.c_str()}, "error: configuration file '" + here + "/x' does not exist"},
         {{"--config", here.c_str(), "now"}, "error: unexpected argument 'now'"},
         {{"--config"}, "error: option '--config' requires an argument"},
         {{"--print-config=x"}, "error: option '--print-config' doesn't allow an argument"},

@@ -11,6 +11,7 @@
 #include "shell/pads.h"
 
 #include <cstring>
+#include <vector>
 
 #include <unistd.h>
 
@@ -222,6 +223,7 @@ TEST_F(PadTest, PadsThatCannotTellAreTakenForTheUsualLayouts) {
         {8, 11, 6, 7, 7, 6},   // Xbox
         {8, 13, 6, 7, 9, 8},   // PlayStation
         {7, 12, 5, 6, 9, 8},   // a plain USB pad
+        {4, 12, 2, 3, 9, 8},   // one stick and a d-pad
         {2, 10, -1, -1, 9, 8}, // a d-pad and nothing else
     };
     for (const Case &c : cases) {
@@ -244,16 +246,33 @@ TEST_F(PadTest, PadsThatCannotTellAreTakenForTheUsualLayouts) {
 
 // A d-pad that reports buttons moves, and its buttons are not buttons for the menus.
 TEST_F(PadTest, ADpadOfButtonsMovesButNeverChooses) {
+    // After the pad's twelve other buttons: up, down, left, right.
     PadLayout l;
-    l.dpad_button[0] = 12;
-    l.dpad_button[3] = 15;
+    const int up = 12, down = 13, left = 14, right = 15;
+    l.dpad_button[0] = up;
+    l.dpad_button[1] = down;
+    l.dpad_button[2] = left;
+    l.dpad_button[3] = right;
     plug_pad(0, 4, 16, l);
-    hold(0, 12);
-    hold(0, 15);
-    EXPECT_EQ(directions(read_player_controls(0)), "u..r");
-    EXPECT_TRUE(menu_up_held());
-    EXPECT_FALSE(any_pad_button_held());
-    EXPECT_FALSE(menu_close_held());
+    struct Case {
+        std::vector<int> held;
+        const char *moves;
+    };
+    const Case cases[] = {
+        {{up}, "u..."},    {{down}, ".d.."},      {{left}, "..l."},
+        {{right}, "...r"}, {{up, right}, "u..r"},
+    };
+    for (const Case &c : cases) {
+        for (int b : {up, down, left, right})
+            hold(0, b, false);
+        for (int b : c.held)
+            hold(0, b);
+        EXPECT_EQ(directions(read_player_controls(0)), c.moves);
+        EXPECT_EQ(menu_up_held(), c.moves[0] == 'u') << c.moves;
+        EXPECT_EQ(menu_down_held(), c.moves[1] == 'd') << c.moves;
+        EXPECT_FALSE(any_pad_button_held()) << c.moves;
+        EXPECT_FALSE(menu_close_held()) << c.moves;
+    }
 }
 
 using PadScreensTest = PadTest;

@@ -3,16 +3,18 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <csignal>
 #include <cstring>
 #include <iterator>
 #include <string>
 #include <unistd.h>
 
-// Each test runs in a process of its own, so the dispositions and the mask it sets do not leak.
 namespace {
 
 const int STOP_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP};
+const int CRASH_SIGNALS[] = {SIGQUIT, SIGILL, SIGABRT, SIGFPE, SIGSEGV};
 
 // What allegro_init does to the signals between hold_stop_signals and catch_stop_signals.
 void stand_in_for_allegro_handler(int) {}
@@ -27,7 +29,37 @@ void start_up() {
     catch_stop_signals();
 }
 
-class StopSignalTest : public ::testing::TestWithParam<int> {};
+// Every test starts as the program does, with no signal arrived and nothing closing, and leaves
+// the dispositions and the mask of the process as it found them: the tests share one process.
+class StopSignalsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        forget_stop_signal();
+        close_requested = false;
+        pthread_sigmask(SIG_SETMASK, nullptr, &mask_before);
+        for (size_t i = 0; i < std::size(STOP_SIGNALS); ++i)
+            sigaction(STOP_SIGNALS[i], nullptr, &stop_before[i]);
+        for (size_t i = 0; i < std::size(CRASH_SIGNALS); ++i)
+            sigaction(CRASH_SIGNALS[i], nullptr, &crash_before[i]);
+    }
+    void TearDown() override {
+        // Ignored, a signal still held is dropped rather than taken once the mask is restored.
+        for (int sig : STOP_SIGNALS)
+            std::signal(sig, SIG_IGN);
+        pthread_sigmask(SIG_SETMASK, &mask_before, nullptr);
+        for (size_t i = 0; i < std::size(STOP_SIGNALS); ++i)
+            sigaction(STOP_SIGNALS[i], &stop_before[i], nullptr);
+        for (size_t i = 0; i < std::size(CRASH_SIGNALS); ++i)
+            sigaction(CRASH_SIGNALS[i], &crash_before[i], nullptr);
+        forget_stop_signal();
+        close_requested = false;
+    }
+    sigset_t mask_before;
+    struct sigaction stop_before[std::size(STOP_SIGNALS)];
+    struct sigaction crash_before[std::size(CRASH_SIGNALS)];
+};
+
+class StopSignalTest : public StopSignalsTest, public ::testing::WithParamInterface<int> {};
 
 } // namespace
 
@@ -79,7 +111,7 @@ INSTANTIATE_TEST_SUITE_P(EachStopSignal, StopSignalTest, ::testing::ValuesIn(STO
                              return std::string(sigabbrev_np(info.param));
                          });
 
-TEST(StopSignalsTest, NothingArrivedMeansNoStop) {
+TEST_F(StopSignalsTest, NothingArrivedMeansNoStop) {
     start_up();
     release_stop_signals();
     end_if_stop_signalled();
@@ -89,13 +121,9 @@ TEST(StopSignalsTest, NothingArrivedMeansNoStop) {
 
 // nohup, or a script's background job: a signal ignored from the start stays ignored. Allegro's
 // traps on the crash signals go, and whatever was there before (a sanitizer's, say) comes back.
-TEST(StopSignalsTest, IgnoredSignalsStayIgnoredAndCrashSignalsGetTheirOldActions) {
-    const int crash_signals[] = {SIGQUIT, SIGILL, SIGABRT, SIGFPE, SIGSEGV};
+TEST_F(StopSignalsTest, IgnoredSignalsStayIgnoredAndCrashSignalsGetTheirOldActions) {
     std::signal(SIGHUP, SIG_IGN);
     std::signal(SIGINT, SIG_IGN);
-    struct sigaction before[std::size(crash_signals)];
-    for (size_t i = 0; i < std::size(crash_signals); ++i)
-        sigaction(crash_signals[i], nullptr, &before[i]);
     start_up();
     release_stop_signals();
     struct sigaction now {};
@@ -103,9 +131,9 @@ TEST(StopSignalsTest, IgnoredSignalsStayIgnoredAndCrashSignalsGetTheirOldActions
         sigaction(sig, nullptr, &now);
         EXPECT_EQ(now.sa_handler, SIG_IGN) << sigabbrev_np(sig);
     }
-    for (size_t i = 0; i < std::size(crash_signals); ++i) {
-        sigaction(crash_signals[i], nullptr, &now);
-        EXPECT_EQ(now.sa_handler, before[i].sa_handler) << sigabbrev_np(crash_signals[i]);
+    for (size_t i = 0; i < std::size(CRASH_SIGNALS); ++i) {
+        sigaction(CRASH_SIGNALS[i], nullptr, &now);
+        EXPECT_EQ(now.sa_handler, crash_before[i].sa_handler) << sigabbrev_np(CRASH_SIGNALS[i]);
     }
     kill(getpid(), SIGHUP);
     EXPECT_FALSE(stop_signalled());

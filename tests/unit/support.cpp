@@ -153,6 +153,13 @@ void reset_shared_state() {
 void GameTest::SetUp() {
     release_all_keys();
     clear_keybuf();
+    // No button down, as the mouse starts: a button a test left held would skip the next intro.
+    mouse_b = _mouse_b = 0;
+    // A test of the display may have left a mode of another size in its place.
+    if (screen->w != DISPLAY_W || screen->h != DISPLAY_H) {
+        destroy_bitmap(screen);
+        screen = create_bitmap(DISPLAY_W, DISPLAY_H);
+    }
     reset_shared_state();
     clear_audio_log();
     set_audio_listener(record);
