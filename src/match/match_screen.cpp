@@ -16,6 +16,9 @@ const ComputerLevel *shown_sides = nullptr;
 Replay record;
 
 bool paused = false;
+// The key or button that went on after a pause may be a player's blast or let-go: until it is
+// let go it fires nothing and drops nothing.
+bool held_over[PLAYER_COUNT][2];
 // A pause key held as the match opens, or still held from the press that paused, must be let
 // go before it acts again.
 bool pause_latch = false;
@@ -23,6 +26,18 @@ bool go_on_latch = false;
 
 int ticks_stepped(const MatchState &s) {
     return MATCH_TICKS - s.ticks_left;
+}
+
+void mask_one(bool &control, bool &over) {
+    if (over && control)
+        control = false;
+    else
+        over = false;
+}
+
+void mask_held_over(PlayerControls &c, bool over[2]) {
+    mask_one(c.blast, over[0]);
+    mask_one(c.drop, over[1]);
 }
 
 void read_escape() {
@@ -77,6 +92,8 @@ void match_enter() {
     match_over = false;
     paused = false;
     pause_latch = true;
+    for (auto &controls : held_over)
+        controls[0] = controls[1] = false;
     if (watched) {
         match = start_match(watched->layout);
         return;
@@ -101,10 +118,13 @@ void match_update() {
     // Paused, the match stands at the tick it reached: nothing is read but the keys that go on
     // or leave, and nothing is stepped.
     if (paused) {
-        if (pressed_afresh(go_on_latch, go_on_held()))
+        if (pressed_afresh(go_on_latch, go_on_held())) {
             paused = false;
-        else
+            for (auto &controls : held_over)
+                controls[0] = controls[1] = true;
+        } else {
             read_escape();
+        }
         pause_latch = true;
         return;
     }
@@ -128,8 +148,10 @@ void match_update() {
         // Each player's controls are read once, so the whole tick sees one state of them,
         // whoever holds them; the tick that runs the clock out reads none.
         if (!clock_runs_out(match))
-            for (int p = 0; p < PLAYER_COUNT; ++p)
+            for (int p = 0; p < PLAYER_COUNT; ++p) {
                 held[p] = read_player_controls(p);
+                mask_held_over(held[p], held_over[p]);
+            }
         record_tick(record, held);
     }
     const TickEvents events = step_match(match, held);

@@ -99,7 +99,13 @@ static bool p_is_a_players() {
 }
 
 bool pause_held() {
-    return key_down(KEY_PAUSE) || (key_down(KEY_P) && !p_is_a_players());
+    if (key_down(KEY_PAUSE) || (key_down(KEY_P) && !p_is_a_players()))
+        return true;
+    // A player's pad's Start, the button a pad player reaches for to stop a game.
+    for (int p = 0; p < PLAYER_COUNT; ++p)
+        if (pad_start_held(bindings.pad[p]))
+            return true;
+    return false;
 }
 
 bool go_on_held() {

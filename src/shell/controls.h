@@ -46,7 +46,8 @@ bool menu_back_held();
 bool menu_close_held();
 // Any button of any pad, for the intro (which takes keys from the key buffer).
 bool any_pad_button_held();
-// Escape, or the leave button of a player's pad: the match ends.
+// Escape, or the leave button of a player's pad (its Back unless the file names another): the
+// match ends.
 bool leave_match_held();
 
 // In a match: the Pause key, P unless a player's control is bound to it, or a player's pad's

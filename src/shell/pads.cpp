@@ -304,6 +304,6 @@ bool pad_leave_held(int pad, int button) {
         return pad_button_held(pad, button);
     if (!present(pad))
         return false;
-    const PadLayout &layout = layouts[pad];
-    return pad_button_held(pad, layout.start_button) || pad_button_held(pad, layout.back_button);
+    // Start pauses; Back is the pad's way out.
+    return pad_button_held(pad, layouts[pad].back_button);
 }

@@ -58,5 +58,6 @@ bool pad_button_held(int pad, int button);
 bool pad_any_button_held(int pad);
 // The pad's Start, wherever its layout puts it.
 bool pad_start_held(int pad);
-// button is a button number, or PAD_START_BUTTONS for the pad's Start or Back.
+// button is a button number, or PAD_START_BUTTONS for the pad's own leave button, its Back (its
+// Start pauses the match instead).
 bool pad_leave_held(int pad, int button);

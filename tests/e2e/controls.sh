@@ -5,8 +5,9 @@
 # longer does. A game pad, a FIFO that a preloaded library stands in for /dev/input/js0 and that
 # Allegro's own joystick driver reads, is plugged in once the game shows its title menu: the menu
 # names it, and the pad moves the highlight, chooses START with its Start, walks player 1 with its
-# stick and its d-pad, fires a blast (the scoreboard's count drops) and leaves the match with
-# Start. Pulled out in a match with its stick leaned, it walks player 1 no further, and the menu
+# stick and its d-pad, fires a blast (the scoreboard's count drops), pauses the match with Start
+# (the button reached for by habit) rather than leaving it, goes on with its first button and
+# leaves with Back. Pulled out in a match with its stick leaned, it walks player 1 no further, and the menu
 # then says that no pad is there.
 #   controls.sh GAME_BINARY FAKE_PAD_LIBRARY GLYPHS_HELPER
 set -u
@@ -21,6 +22,7 @@ STICK_X=0
 STICK_Y=1
 DPAD_Y=7
 BUTTON_A=0
+BUTTON_BACK=6
 BUTTON_START=7
 
 e2e_init
@@ -163,10 +165,18 @@ e2e_wait_for 3 p2_up || e2e_fail "Z did not move player 2 up from $p2x $p2y: '$(
 pad_press $BUTTON_A
 e2e_wait_for 3 blasts_spent || e2e_fail "the pad's first button fired no blast"
 
+# "paused" in white in the middle of the dimmed field.
+on_pause() { [ "$(e2e_count_colour "255 255 255" 136 100 183 107)" -gt 30 ]; }
+going_on() { ! on_pause && e2e_on_match; }
 pad_press $BUTTON_START
+e2e_wait_for 5 on_pause || e2e_fail "the pad's Start did not pause the match"
+! e2e_on_menu 0 || e2e_fail "the pad's Start left the match"
+pad_press $BUTTON_A
+e2e_wait_for 5 going_on || e2e_fail "the pad's first button did not go on after the pause"
+pad_press $BUTTON_BACK
 menu_or_scores() { e2e_on_menu 0 || e2e_on_final_scores; }
-e2e_wait_for 5 menu_or_scores || e2e_fail "the pad's Start did not leave the match"
-e2e_on_menu 0 || e2e_fail "Start on the pad showed the final scores"
+e2e_wait_for 5 menu_or_scores || e2e_fail "the pad's Back did not leave the match"
+e2e_on_menu 0 || e2e_fail "Back on the pad showed the final scores"
 
 # Pulled out in a match with its stick leaned towards the far side of the field: the pad's last
 # record leans it, and the pad goes at once. Allegro's driver keeps the stick where that record

@@ -182,21 +182,22 @@ TEST_F(PadTest, EachPadPlaysThePlayerItsBindingsGiveIt) {
     }
 }
 
-// Escape's rule: held, not latched, on every tick; the pad must be a player's.
-TEST_F(PadTest, StartOrBackOnAPlayersPadLeavesTheMatchAsEscapeDoes) {
+// Back leaves by Escape's rule (held, not latched, on every tick); Start, reached for by habit to
+// stop a game, pauses it instead of throwing it away. The pad must be a player's.
+TEST_F(PadTest, BackOnAPlayersPadLeavesTheMatchAsEscapeDoesAndStartPausesIt) {
     plug_pad(2);
     struct Case {
         const char *what;
         int pad, button, pad_leave;
-        bool leaves;
+        bool leaves, pauses;
     };
     const Case cases[] = {
-        {"Start", 0, BUTTON_START, PAD_START_BUTTONS, true},
-        {"Back", 0, BUTTON_BACK, PAD_START_BUTTONS, true},
-        {"B lets go, it does not leave", 0, BUTTON_B, PAD_START_BUTTONS, false},
-        {"a pad nobody plays", 2, BUTTON_START, PAD_START_BUTTONS, false},
-        {"a leave button of the player's own", 0, BUTTON_X, BUTTON_X, true},
-        {"Start once another button leaves", 0, BUTTON_START, BUTTON_X, false},
+        {"Start", 0, BUTTON_START, PAD_START_BUTTONS, false, true},
+        {"Back", 0, BUTTON_BACK, PAD_START_BUTTONS, true, false},
+        {"B lets go, it does not leave", 0, BUTTON_B, PAD_START_BUTTONS, false, false},
+        {"a pad nobody plays", 2, BUTTON_START, PAD_START_BUTTONS, false, false},
+        {"a leave button of the player's own", 0, BUTTON_X, BUTTON_X, true, false},
+        {"Back once another button leaves", 0, BUTTON_BACK, BUTTON_X, false, false},
     };
     for (const Case &c : cases) {
         Bindings b = default_bindings();
@@ -204,10 +205,12 @@ TEST_F(PadTest, StartOrBackOnAPlayersPadLeavesTheMatchAsEscapeDoes) {
         set_bindings(b);
         quit_requested = false;
         lay_out_match();
+        tick();
         hold(c.pad, c.button);
         tick();
         EXPECT_EQ(quit_requested, c.leaves) << c.what;
         EXPECT_EQ(esc_was_down, c.leaves) << c.what;
+        EXPECT_EQ(match_paused(), c.pauses) << c.what;
         hold(c.pad, c.button, false);
         tick();
         EXPECT_FALSE(esc_was_down) << c.what;

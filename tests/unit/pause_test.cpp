@@ -98,6 +98,33 @@ TEST_F(PauseTest, PauseAndGoOnKeys) {
     }
 }
 
+// Space (player 1's let-go) goes on; still held after, it drops nothing, and a pad's first button
+// (its blast) fires nothing, until let go and pressed again.
+TEST_F(PauseTest, TheKeyThatWentOnNeitherDropsNorBlastsUntilLetGo) {
+    place_ball(0, match.player_pos[0].x, match.player_pos[0].y);
+    match_update();
+    ASSERT_EQ(match.carried_ball[0], 0);
+    press(KEY_P);
+    match_update();
+    release(KEY_P);
+    match_update();
+    press(KEY_SPACE);
+    press(KEY_M);
+    match_update();
+    ASSERT_FALSE(match_paused());
+    run_ticks(match_update, 5);
+    EXPECT_EQ(match.carried_ball[0], 0) << "Space from going on let go of the ball";
+    EXPECT_EQ(match.blasts_left[0], 3) << "a blast held through going on fired";
+    release(KEY_SPACE);
+    release(KEY_M);
+    match_update();
+    press(KEY_SPACE);
+    press(KEY_M);
+    match_update();
+    EXPECT_EQ(match.carried_ball[0], NO_BALL);
+    EXPECT_EQ(match.blasts_left[0], 2);
+}
+
 TEST_F(PauseTest, APauseKeyHeldAsTheMatchOpensDoesNotPause) {
     press(KEY_P);
     lay_out_match();
