@@ -388,8 +388,11 @@ void service(NetLink &link, uint32_t wait_ms) {
     check_silence(link);
 }
 
-// A link with nothing open, keeping only the clock it was given.
+// A link with nothing open, keeping only the clock it was given; one still open is closed first,
+// so that hosting again does not find its own old socket on the port.
 void reset(NetLink &link) {
+    if (link.host)
+        link_close(link);
     double (*clock)() = link.clock;
     link = NetLink{};
     link.clock = clock;

@@ -514,6 +514,9 @@ TEST(NetLink, HostingOnAPortInUseNamesIt) {
     EXPECT_FALSE(link_host(second, port_of(first), 0, error));
     EXPECT_EQ(error, "cannot host on UDP port " + std::to_string(port_of(first)) +
                          ": it is in use by another program");
+    // The same link hosting again lets its own socket go first.
+    const uint16_t port = port_of(first);
+    EXPECT_TRUE(link_host(first, port, 0, error)) << error;
     link_close(first);
 }
 
