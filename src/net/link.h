@@ -49,6 +49,9 @@ struct NetLink {
     uint8_t our_kind = 0;
     // When the other side was last heard from, on the link's own monotonic clock.
     double last_heard = 0;
+    // That clock, in seconds: the machine's steady clock unless set (a test sets one it can move,
+    // so that five seconds of silence take none). Kept by link_host and link_join.
+    double (*clock)() = nullptr;
     NetCounters counters;
     // Messages received and checked, not yet taken.
     std::vector<NetMessage> inbox;
