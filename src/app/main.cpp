@@ -1,4 +1,5 @@
 #include "app/flow.h"
+#include "app/online.h"
 #include "match/computer_player.h"
 #include "match/replay.h"
 #include "shell/bindings.h"
@@ -37,10 +38,18 @@ int main(int argc, char **argv) {
         }
         set_record_folder(settings.record_dir);
     }
+    // The other machine is reached, or named as unreachable, before any window opens.
+    if (settings.online != OnlineRole::Off) {
+        if (const int status = open_online(settings))
+            return status;
+    }
     // The controls' file is read, and complained about, before anything opens.
     set_bindings(load_bindings(settings.config_file));
     init_program(settings);
-    if (!settings.replay_file.empty()) {
+    int status = 0;
+    if (settings.online != OnlineRole::Off) {
+        status = run_online_flow(game_screens());
+    } else if (!settings.replay_file.empty()) {
         run_replay(replay, game_screens());
     } else {
         if (settings.computer != ComputerLevel::Off)
@@ -49,6 +58,6 @@ int main(int argc, char **argv) {
     }
     // A stop signal ended the flow as the close button does; the process ends by that signal.
     end_if_stop_signalled();
-    return 0;
+    return status;
 }
 END_OF_MAIN()

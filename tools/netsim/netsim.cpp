@@ -39,7 +39,7 @@ struct InFlight {
     int to;
     bool sequenced;
     uint32_t sequence;
-    NetMessage message;
+    std::vector<uint8_t> bytes;
     bool operator>(const InFlight &o) const { return at != o.at ? at > o.at : order > o.order; }
 };
 
@@ -65,25 +65,17 @@ struct Sender {
 };
 Sender senders[PLAYER_COUNT];
 
-// The size of a message on the wire: its own fields, tightly packed, and ENet's headers around
-// it (protocol header with its checksum, and the command's).
-uint64_t wire_bytes(const NetMessage &m) {
-    constexpr uint64_t ENET_HEADERS = 4 + 4 + 8;
-    switch (m.type) {
-    case NetType::Frames:
-        return ENET_HEADERS + 12 + m.frames.size();
-    case NetType::Hash:
-        return ENET_HEADERS + 4 + 7 + 2 + 8;
-    default:
-        return ENET_HEADERS + 8;
-    }
-}
+// ENet's headers around a message of the game's: the protocol header with its peer and sent time
+// and its checksum, and the command's header with its channel, sequence numbers and length.
+constexpr uint64_t ENET_HEADERS = 4 + 4 + 8;
 
 void send(void *user, const NetMessage &msg) {
     Sender &s = *static_cast<Sender *>(user);
     World &w = *s.world;
     Machine &from = w.machines[s.from];
-    from.bytes_sent += wire_bytes(msg);
+    // What crosses is the message's bytes, and what arrives is what those bytes decode to.
+    const std::vector<uint8_t> bytes = net_encode(msg);
+    from.bytes_sent += ENET_HEADERS + bytes.size();
     ++from.messages_sent;
     const int to = 1 - s.from;
     const LinkConditions &link = w.m->link;
@@ -94,7 +86,7 @@ void send(void *user, const NetMessage &msg) {
             at += std::max(link.round_trip_ms, 20.0);
         at = std::max(at, from.last_reliable_ms);
         from.last_reliable_ms = at;
-        w.wire.push({at, w.order++, to, false, 0, msg});
+        w.wire.push({at, w.order++, to, false, 0, bytes});
         return;
     }
     const uint32_t sequence = ++from.sent_sequence;
@@ -103,9 +95,9 @@ void send(void *user, const NetMessage &msg) {
     double at = w.now + w.one_way();
     if (w.chance() < link.reorder)
         at += TICK_MS * 1.5;
-    w.wire.push({at, w.order++, to, true, sequence, msg});
+    w.wire.push({at, w.order++, to, true, sequence, bytes});
     if (w.chance() < link.duplicate)
-        w.wire.push({at + w.one_way() / 4, w.order++, to, true, sequence, msg});
+        w.wire.push({at + w.one_way() / 4, w.order++, to, true, sequence, bytes});
 }
 
 void save(void *user, int slot) {
@@ -138,7 +130,10 @@ void deliver(World &w, const InFlight &f) {
             return;
         to.delivered_sequence = f.sequence;
     }
-    to.inbox.push_back(f.message);
+    NetMessage m;
+    std::string error;
+    if (net_decode(f.bytes.data(), f.bytes.size(), m, error))
+        to.inbox.push_back(m);
 }
 
 void tick(World &w, Machine &m) {
