@@ -68,6 +68,8 @@ Session session;
 // The session stays live after its match ends until the other side holds all our frames.
 bool session_live = false;
 bool match_running = false;
+// The joiner's match screen, opened by its own START, waits for the host's Start.
+bool awaiting_start = false;
 MatchState slots[SESSION_SLOTS];
 ComputerMind mind;
 ComputerLevel sides[PLAYER_COUNT];
@@ -102,7 +104,8 @@ void take(const NetMessage &m) {
         }
         break;
     case NetType::Start:
-        if (!hosting && !match_running) {
+        // Taken on the menus, or by a match screen still waiting for it after our own START.
+        if (!hosting && (!match_running || awaiting_start)) {
             start_message = m;
             start_pending = true;
             leave_screen_for_match();
@@ -128,6 +131,22 @@ void pump() {
         take(m);
     if (hosting && before == LinkState::Waiting && peer_link.state == LinkState::Connected)
         say_for_a_while("player 2 has joined");
+    // A host whose player has gone, or who refused one, waits for the next; a match in hand
+    // learns of it there.
+    if (hosting && !match_running &&
+        (peer_link.state == LinkState::Closed || peer_link.state == LinkState::Lost)) {
+        if (peer_link.state == LinkState::Lost) {
+            say_for_a_while("the connection to player 2 was lost");
+        } else if (peer_link.why.rfind("versions differ", 0) == 0) {
+            // Both versions on standard error, in full; the screen has room for the gist.
+            std::fprintf(stderr, "pellmarsh: refused a player: %s\n", peer_link.why.c_str());
+            say_for_a_while("refused pellmarsh " + peer_link.peer_version + ":\nthis is pellmarsh " +
+                            game_version());
+        } else {
+            say_for_a_while("player 2 left");
+        }
+        link_drop_peer(peer_link);
+    }
     // A match over, its last frames sent until the other machine holds them all.
     static double last_send = 0;
     if (session_live && !match_running && seconds_now() - last_send > 1.0 / TICK_RATE) {
@@ -170,7 +189,6 @@ constexpr int START_WAIT_TICKS = 5 * TICK_RATE;
 // Waiting for the other machine this long is said on the screen.
 constexpr int SAY_WAITING_TICKS = TICK_RATE;
 
-bool awaiting_start = false;
 int ticks_in_phase = 0;
 int waiting_ticks = 0;
 Outcome outcome = Outcome::None;

@@ -262,6 +262,7 @@ void on_hello(NetLink &link, const NetMessage &m) {
         ++link.counters.dropped;
         return;
     }
+    link.peer_version = m.game_version;
     if (m.protocol != NET_PROTOCOL_VERSION || m.game_version != game_version()) {
         send_to(link, link.peer, refusal(RefuseReason::Versions));
         enet_peer_disconnect_later(link.peer, LEFT_REFUSED);

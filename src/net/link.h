@@ -44,8 +44,9 @@ struct NetLink {
     LinkState state = LinkState::Waiting;
     // Why the link is Closed, in one line for the screen and standard error.
     std::string why;
-    // What plays the other side, from its Hello.
+    // What plays the other side, and which version of the game it is, from its Hello.
     uint8_t peer_kind = 0;
+    std::string peer_version;
     uint8_t our_kind = 0;
     // When the other side was last heard from, on the link's own monotonic clock.
     double last_heard = 0;

@@ -1,0 +1,134 @@
+#!/usr/bin/env bash
+# shellcheck disable=SC2015 # "A && B || e2e_fail": the failure is meant to follow either check
+# Online play between two copies of the real program on one machine, each on an X display of its
+# own, the joiner reaching the host through a relay on loopback that holds every datagram back
+# 40 ms each way and loses 5 % of them. The host's menu says a player joined; START on the host
+# starts the match on both; player 1 plays with keys, the computer plays player 2 on the joiner,
+# and a flood of garbage datagrams at the host's port changes nothing: both screens end on the
+# same final scores and both machines keep the very same replay, which replays offline as
+# recorded. START on the joiner starts the rematch on both; the joiner killed in the middle of it
+# brings the host back to its menu within 6 s, saying the connection was lost. A game of another
+# version is refused, and both sides name both versions.
+#   online.sh GAME_BINARY RELAY PROBE_OF_ANOTHER_VERSION
+set -u
+source "$(dirname "$0")/lib.sh"
+usage="usage: online.sh GAME_BINARY RELAY PROBE_OF_ANOTHER_VERSION"
+game=${1:?$usage}
+relay=${2:?$usage}
+old_probe=${3:?$usage}
+
+e2e_init
+e2e_start_xvfb
+host_display=$DISPLAY
+host_home="$E2E_TMP/host"
+join_home="$E2E_TMP/join"
+mkdir -p "$host_home" "$join_home"
+
+# The joiner's own display, the relay and the joiner, stopped with the script.
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$E2E_TMP/join-display" \
+    2>"$E2E_TMP/xvfb-join.log" &
+join_xvfb=$!
+relay_pid="" join_pid=""
+stop_extras() {
+    local pid
+    for pid in $join_pid $relay_pid $join_xvfb; do
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+}
+trap 'status=$?; stop_extras; (exit $status); e2e_cleanup' EXIT
+for _ in $(seq 100); do
+    [ -s "$E2E_TMP/join-display" ] && break
+    sleep 0.1
+done
+[ -s "$E2E_TMP/join-display" ] || e2e_fail "the joiner's Xvfb did not start"
+join_display=":$(head -n1 "$E2E_TMP/join-display")"
+
+# Ports of this run: the host's, and the relay's in front of it.
+port=$((20000 + ($$ % 20000) * 2))
+relay_port=$((port + 1))
+"$relay" --listen "$relay_port" --to "$port" --seed 7 --latency 40 --jitter 5 --loss 0.05 \
+    --seconds 240 >"$E2E_TMP/relay.log" 2>&1 &
+relay_pid=$!
+
+e2e_start_game "$game" "$host_home" --mute --host="$port"
+(cd "$E2E_REPO_ROOT" && DISPLAY=$join_display HOME=$join_home XDG_CONFIG_HOME=$join_home/.config \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" exec nice -n "${E2E_NICE:-10}" "$game" --mute \
+    --join="127.0.0.1:$relay_port" --computer=hard) >"$E2E_TMP/join-stdout.log" \
+    2>"$E2E_TMP/join-stderr.log" &
+join_pid=$!
+
+on_host() { DISPLAY=$host_display "$@"; }
+on_joiner() { DISPLAY=$join_display "$@"; }
+# The menu's note, two lines from field row 190: white text there.
+note_shows() { [ "$(e2e_count_colour "255 255 255" 0 190 319 207)" -gt 40 ]; }
+host_menu_with_player() { e2e_on_menu 0 && note_shows; }
+
+on_host e2e_wait_for 20 host_menu_with_player || e2e_fail "the host's menu does not say a player joined"
+on_joiner e2e_wait_for 20 e2e_on_menu 0 || e2e_fail "no title menu on the joiner"
+on_joiner note_shows || e2e_fail "the joiner's menu does not say whom it joined"
+
+# START on the host: a match on both.
+on_host e2e_start_match "on the host"
+on_joiner e2e_wait_for 10 e2e_on_match || e2e_fail "START on the host started no match on the joiner"
+
+# Player 1 plays with keys, while garbage floods the host's port: random datagrams, a bounded
+# number, to loopback only.
+python3 - "$port" <<'PY' &
+import os, socket, sys, time
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+for i in range(3000):
+    s.sendto(os.urandom(1 + i % 200), ("127.0.0.1", int(sys.argv[1])))
+    if i % 100 == 0:
+        time.sleep(0.1)
+PY
+flood=$!
+for keys in "Right m" "Down Left" "space Left" "Up m" "Down Right"; do
+    # shellcheck disable=SC2086 # two keys held together
+    DISPLAY=$host_display xdotool keydown ${keys% *} keydown ${keys#* } sleep 0.6 \
+        keyup ${keys#* } keyup ${keys% *} || e2e_fail "xdotool"
+done
+wait $flood
+
+E2E_POLL=1 on_host e2e_wait_for 50 e2e_on_final_scores || e2e_fail "no final scores on the host"
+e2e_keep_grab host-final
+E2E_POLL=1 on_joiner e2e_wait_for 15 e2e_on_final_scores || e2e_fail "no final scores on the joiner"
+e2e_keep_grab join-final
+rows=$((20 * 2 * 640 * 3))
+cmp -s -i "$rows:$rows" -n $((60 * 2 * 640 * 3)) "$E2E_TMP/host-final.rgb" "$E2E_TMP/join-final.rgb" ||
+    e2e_fail "the two machines show different final scores"
+host_replay="$host_home/.local/state/pellmarsh/last.replay"
+join_replay="$join_home/.local/state/pellmarsh/last.replay"
+cmp -s "$host_replay" "$join_replay" || e2e_fail "the two machines kept different replays"
+out=$(cd "$E2E_REPO_ROOT" && env -u DISPLAY "$game" --replay="$host_replay" --check 2>&1) ||
+    e2e_fail "the online match's replay does not replay as recorded: $out"
+e2e_log "both kept: $out"
+
+# Back on both menus; START on the joiner starts the rematch on both.
+on_host e2e_press_until 10 space e2e_on_menu 0 || e2e_fail "Space did not close the host's final scores"
+on_joiner e2e_press_until 10 space e2e_on_menu 0 ||
+    e2e_fail "Space did not close the joiner's final scores"
+on_joiner e2e_start_match "on the joiner"
+on_host e2e_wait_for 10 e2e_on_match || e2e_fail "START on the joiner started no match on the host"
+
+# The joiner dies in the middle of it: the host is back on its menu within 6 s, saying so.
+sleep 2
+kill -9 "$join_pid"
+killed=$(e2e_now)
+wait "$join_pid" 2>/dev/null
+join_pid=""
+on_host e2e_wait_for 10 host_menu_with_player || e2e_fail "the host did not come back to its menu"
+took=$(e2e_elapsed "$killed" "$E2E_WAIT_HIT")
+e2e_log "the host was back on its menu $took s after the joiner died"
+awk -v t="$took" 'BEGIN { exit !(t <= 6) }' || e2e_fail "the host took $took s to come back"
+
+# Another version: refused, and both name both versions.
+old_out=$("$old_probe" join 127.0.0.1 "$port" 2>&1) && e2e_fail "another version was let in"
+[[ $old_out == *"pellmarsh 0.9.0"* && $old_out == *"pellmarsh $("$game" --version | cut -d' ' -f2)"* ]] ||
+    e2e_fail "the other version's refusal does not name both: $old_out"
+refused_on_host() { grep -q "refused a player: versions differ.*0\.9\.0" "$E2E_GAME_STDERR"; }
+e2e_wait_for 5 refused_on_host || e2e_fail "the host did not name the versions: $(tail -2 "$E2E_GAME_STDERR")"
+on_host e2e_wait_for 5 host_menu_with_player || e2e_fail "the host's menu does not say it refused"
+
+on_host e2e_quit_from_menu
+e2e_log "ok"
