@@ -131,6 +131,9 @@ void pump() {
         take(m);
     if (hosting && before == LinkState::Waiting && peer_link.state == LinkState::Connected)
         say_for_a_while("player 2 has joined");
+    // A joiner whose host has gone leaves the screen it is on, to end.
+    if (!hosting && !match_running && peer_link.state != LinkState::Connected)
+        quit_requested = true;
     // A host whose player has gone, or who refused one, waits for the next; a match in hand
     // learns of it there.
     if (hosting && !match_running &&
@@ -140,8 +143,8 @@ void pump() {
         } else if (peer_link.why.rfind("versions differ", 0) == 0) {
             // Both versions on standard error, in full; the screen has room for the gist.
             std::fprintf(stderr, "pellmarsh: refused a player: %s\n", peer_link.why.c_str());
-            say_for_a_while("refused pellmarsh " + peer_link.peer_version + ":\nthis is pellmarsh " +
-                            game_version());
+            say_for_a_while("refused pellmarsh " + peer_link.peer_version +
+                            ":\nthis is pellmarsh " + game_version());
         } else {
             say_for_a_while("player 2 left");
         }
@@ -421,6 +424,18 @@ int open_online(const Settings &settings) {
     return 1;
 }
 
+// A joined game whose host went away ends, as the host's own EXIT ends it: with status 1 and
+// that line when the connection was lost.
+static bool host_gone(int &status) {
+    if (hosting || peer_link.state == LinkState::Connected)
+        return false;
+    const bool lost = peer_link.state == LinkState::Lost;
+    std::fprintf(stderr, "pellmarsh: %s\n",
+                 lost ? "the connection to player 1 was lost" : "player 1 ended the game");
+    status = lost ? 1 : 0;
+    return true;
+}
+
 int run_online_flow(const ScreenSet &screens) {
     set_pass_hook(pump);
     set_menu_note(menu_note);
@@ -429,19 +444,11 @@ int run_online_flow(const ScreenSet &screens) {
     for (;;) {
         if (close_requested)
             break;
-        // A joined game whose host went away ends, as the host's own EXIT ends it.
-        if (!hosting && peer_link.state != LinkState::Connected) {
-            std::fprintf(
-                stderr, "pellmarsh: %s\n",
-                peer_link.state == LinkState::Lost
-                    ? "the connection to player 1 was lost"
-                    : (peer_link.why.empty() ? "the host ended the game" : peer_link.why.c_str()));
-            status = peer_link.state == LinkState::Lost ? 1 : 0;
+        if (host_gone(status))
             break;
-        }
         if (!start_pending)
             run_screen(*screens.title_menu);
-        if (close_requested)
+        if (close_requested || host_gone(status))
             break;
         const bool asked_by_other = start_pending;
         if (!asked_by_other) {

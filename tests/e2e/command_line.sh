@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The command line is answered before the display is touched: with no X display at all, --help,
 # --version and --print-config print on stdout and exit 0, a mistake prints two lines on stderr
-# and exits 2, a configuration file with a mistake in it one line.
+# and exits 2, a configuration file with a mistake in it one line. Online play that cannot start
+# (nothing to join, an unknown host, a port taken) says why in one line and exits 1.
 #   command_line.sh GAME_BINARY
 set -u
 source "$(dirname "$0")/lib.sh"
@@ -15,6 +16,16 @@ TRY="Try 'pellmarsh --help' for more information."
 CFG_HEAD='# Pellmarsh controls, read at start-up from $XDG_CONFIG_HOME/pellmarsh/pellmarsh.cfg'
 bad="$E2E_TMP/bad.cfg"
 printf '[player2]\nup = W W\n' >"$bad"
+# A port where nothing answers, and one another program holds (on loopback and every address).
+free_port=$((30000 + ($$ % 10000) * 2))
+taken_port=$((free_port + 1))
+python3 -c 'import socket, sys, time
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+s.bind(("0.0.0.0", int(sys.argv[1])))
+time.sleep(30)' "$taken_port" &
+holder=$!
+trap 'kill $holder 2>/dev/null; e2e_cleanup' EXIT
+sleep 0.5
 
 # ARGS (one string, split by the shell) | exit status | first line of stdout | stderr, lines joined by "/"
 cases=(
@@ -28,6 +39,11 @@ cases=(
     "--config=$E2E_TMP/none.cfg|2||pellmarsh: configuration file '$E2E_TMP/none.cfg' does not exist/$TRY"
     "--config=$bad --print-config|0|$CFG_HEAD|pellmarsh: $bad: [player2] up: unknown key 'W W'; player 2 keeps the default controls"
     "--computer=expert|2||pellmarsh: invalid level 'expert'; give easy, normal or hard/$TRY"
+    "--join=127.0.0.1:$free_port|1||pellmarsh: no game at 127.0.0.1:$free_port"
+    "--join=no-such-host..invalid|1||pellmarsh: cannot find the host \"no-such-host..invalid\""
+    "--host=$taken_port|1||pellmarsh: cannot host on UDP port $taken_port: it is in use by another program"
+    "--join=box:|2||pellmarsh: invalid address 'box:'; give HOST or HOST:PORT, HOST a name or an IPv4 address/$TRY"
+    "--host=70000|2||pellmarsh: invalid port '70000'; give a whole number from 1 to 65535/$TRY"
 )
 for c in "${cases[@]}"; do
     IFS='|' read -r args status out err <<<"$c"

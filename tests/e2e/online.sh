@@ -8,7 +8,8 @@
 # same final scores and both machines keep the very same replay, which replays offline as
 # recorded. START on the joiner starts the rematch on both; the joiner killed in the middle of it
 # brings the host back to its menu within 6 s, saying the connection was lost. A game of another
-# version is refused, and both sides name both versions.
+# version is refused, and both sides name both versions. A joiner whose host dies ends with
+# status 1, saying the connection was lost.
 #   online.sh GAME_BINARY RELAY PROBE_OF_ANOTHER_VERSION
 set -u
 source "$(dirname "$0")/lib.sh"
@@ -130,5 +131,23 @@ refused_on_host() { grep -q "refused a player: versions differ.*0\.9\.0" "$E2E_G
 e2e_wait_for 5 refused_on_host || e2e_fail "the host did not name the versions: $(tail -2 "$E2E_GAME_STDERR")"
 on_host e2e_wait_for 5 host_menu_with_player || e2e_fail "the host's menu does not say it refused"
 
-on_host e2e_quit_from_menu
+# A new joiner, straight to the host; the host dies under it.
+(cd "$E2E_REPO_ROOT" && DISPLAY=$join_display HOME=$join_home XDG_CONFIG_HOME=$join_home/.config \
+    ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" exec "$game" --mute --join="127.0.0.1:$port") \
+    >"$E2E_TMP/join2-stdout.log" 2>"$E2E_TMP/join2-stderr.log" &
+join_pid=$!
+on_joiner e2e_wait_for 20 e2e_on_menu 0 || e2e_fail "no title menu on the second joiner"
+kill -9 "$E2E_GAME_PID"
+wait "$E2E_GAME_PID" 2>/dev/null
+E2E_GAME_PID=""
+for _ in $(seq 120); do
+    kill -0 "$join_pid" 2>/dev/null || break
+    sleep 0.1
+done
+kill -0 "$join_pid" 2>/dev/null && e2e_fail "the joiner still runs 12 s after its host died"
+wait "$join_pid"
+status=$?
+join_pid=""
+[ "$status" -eq 1 ] && grep -q "^pellmarsh: the connection to player 1 was lost$" "$E2E_TMP/join2-stderr.log" ||
+    e2e_fail "a joiner that lost its host: status $status, $(tail -2 "$E2E_TMP/join2-stderr.log")"
 e2e_log "ok"
