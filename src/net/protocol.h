@@ -13,9 +13,11 @@
 
 // The UDP port a hosting game listens on unless told otherwise, and the one to forward.
 constexpr uint16_t NET_DEFAULT_PORT = 7355;
-// Ticks a player's controls are held back before they count, unless the host is told otherwise:
-// measured with make bench, where it spares most rollbacks at ordinary round trips.
-constexpr int NET_DEFAULT_DELAY = 2;
+// Ticks a player's controls are held back before they count, unless the host is told otherwise.
+// None: a player's own moves show at the very next frame. make bench measures what a delay would
+// spare (a tick or two of the deepest rollback at 100 ms), and a rollback of eight ticks costs
+// about a microsecond, so the game takes the corrections rather than the delay.
+constexpr int NET_DEFAULT_DELAY = 0;
 // Raised whenever a message or its meaning changes: two games of different protocols refuse.
 constexpr uint16_t NET_PROTOCOL_VERSION = 1;
 // Ticks numbered from 0 in a match fit in 16 bits; a tick past this is no tick of any match.

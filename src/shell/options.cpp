@@ -83,7 +83,7 @@ const char USAGE[] =
     "      --join[=HOST[:PORT]]\n"
     "                    play online: join the game hosted at HOST (a name or an IPv4\n"
     "                    address), or without HOST the first found on the local network\n"
-    "      --delay=N     with --host: hold the controls back N ticks, 0 to 3 (2), to spare\n"
+    "      --delay=N     with --host: hold the controls back N ticks, 0 to 3 (0), to spare\n"
     "                    corrections on a slow link\n"
     "Online, each player plays with player 1's keys and the first pad; with --computer,\n"
     "the computer plays this machine's player.\n"

@@ -142,11 +142,19 @@ int figures(int matches) {
         std::snprintf(name, sizeof name, "100 ms, 2 %% loss, delay %d", delay);
         row(name, 100, 0.02, delay);
     }
+    // What the link really carries, ENet's headers and all, over ten seconds of a match in real
+    // time on loopback.
+    const EnetFigures enet = measure_over_enet(10);
+    std::printf("over ENet on loopback, %d ticks: host sends %.0f B/s, joiner %.0f B/s%s\n",
+                enet.ticks, enet.host_bytes_per_second, enet.joiner_bytes_per_second,
+                enet.connected ? "" : " (NOT CONNECTED)");
     std::printf("online_ticks_waited_100ms %.1f\n", at100.waited);
     std::printf("online_deepest_rollback_100ms %.0f\n", at100.deepest);
     std::printf("online_unfinished_300ms_10pct %d\n", worst.unfinished);
+    // The real link's figure when it could be measured, the simulation's estimate otherwise.
     std::printf("online_bytes_per_second %.0f\n",
-                std::max(at100.bytes_per_second, worst.bytes_per_second));
+                enet.connected ? std::max(enet.host_bytes_per_second, enet.joiner_bytes_per_second)
+                               : std::max(at100.bytes_per_second, worst.bytes_per_second));
     return 0;
 }
 

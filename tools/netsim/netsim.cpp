@@ -1,12 +1,18 @@
 #include "netsim.h"
 
 #include "match/computer_player.h"
+#include "net/link.h"
+
+#include <enet/enet.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <queue>
 #include <random>
+#include <thread>
 
 namespace {
 
@@ -246,4 +252,76 @@ SimOutcome simulate_match(const SimMatch &sim) {
     }
     out.offline_hash = match_hash(offline);
     return out;
+}
+
+namespace {
+
+void send_over_link(void *user, const NetMessage &m) {
+    link_send(*static_cast<NetLink *>(user), m);
+}
+
+} // namespace
+
+EnetFigures measure_over_enet(double seconds) {
+    using Clock = std::chrono::steady_clock;
+    EnetFigures f;
+    NetLink links[PLAYER_COUNT];
+    std::string error;
+    if (!link_host(links[0], 0, 0, error))
+        return f;
+    const uint16_t port = links[0].host->address.port;
+    std::atomic<bool> joined{false}, done{false};
+    std::thread joiner([&] {
+        std::string join_error;
+        joined = link_join(links[1], "127.0.0.1", port, 0, join_error);
+        done = true;
+    });
+    const Clock::time_point asked = Clock::now();
+    while (!done && Clock::now() - asked < std::chrono::seconds(8)) {
+        link_service(links[0]);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    joiner.join();
+    f.connected = joined && links[0].state == LinkState::Connected;
+    if (f.connected) {
+        SimMatch sim;
+        World w;
+        w.m = &sim;
+        std::srand(sim.seed);
+        const MatchState first = start_match(deal_layout());
+        for (int side = 0; side < PLAYER_COUNT; ++side) {
+            Machine &m = w.machines[side];
+            m.side = side;
+            m.state = first;
+            m.mind = new_computer_mind(sim.levels[side], side);
+            SessionConfig config;
+            config.local = side;
+            config.match_ticks = MATCH_TICKS;
+            config.match = 1;
+            session_start(m.session, config, {&m, save, load, advance, hash}, send_over_link,
+                          &links[side]);
+        }
+        const uint64_t sent_before[PLAYER_COUNT] = {links[0].counters.bytes_sent,
+                                                    links[1].counters.bytes_sent};
+        const Clock::time_point start = Clock::now();
+        const auto tick_time = std::chrono::microseconds(static_cast<long>(1e6 / TICK_RATE));
+        for (Clock::time_point next = start;
+             Clock::now() - start < std::chrono::duration<double>(seconds); next += tick_time) {
+            std::this_thread::sleep_until(next);
+            for (int side = 0; side < PLAYER_COUNT; ++side) {
+                link_service(links[side]);
+                NetMessage msg;
+                while (link_receive(links[side], msg))
+                    w.machines[side].inbox.push_back(msg);
+                tick(w, w.machines[side]);
+            }
+            ++f.ticks;
+        }
+        const double took = std::chrono::duration<double>(Clock::now() - start).count();
+        f.host_bytes_per_second = (links[0].counters.bytes_sent - sent_before[0]) / took;
+        f.joiner_bytes_per_second = (links[1].counters.bytes_sent - sent_before[1]) / took;
+    }
+    link_close(links[1]);
+    link_close(links[0]);
+    return f;
 }

@@ -65,3 +65,13 @@ struct SimOutcome {
 
 // Plays one match to its end (or until a bound of simulated time well past it).
 SimOutcome simulate_match(const SimMatch &m);
+
+// A stretch of a match between two machines in this process over ENet itself, on 127.0.0.1, in
+// real time: what the link really carries, ENet's own headers counted.
+struct EnetFigures {
+    double host_bytes_per_second = 0;
+    double joiner_bytes_per_second = 0;
+    int ticks = 0;
+    bool connected = false;
+};
+EnetFigures measure_over_enet(double seconds);
