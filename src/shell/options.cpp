@@ -92,9 +92,10 @@ const char USAGE[] =
     "\n"
     "Player 1: arrow keys, M blast, Space let go. Player 2: W A S D, U blast, Y let go.\n"
     "Game pads: the first plays player 1, the second player 2; stick or d-pad moves,\n"
-    "button 1 blasts, button 2 lets go, Start leaves the match. The file changes all this.\n"
+    "button 1 blasts, button 2 lets go, Start pauses, Back leaves the match. The file\n"
+    "changes all this. P or Pause pauses a match; P, Pause or Space goes on.\n"
     "Menus: Up and Down, Space chooses, Escape goes back or quits; on a pad, button 1\n"
-    "chooses and button 2 goes back.\n"
+    "or Start chooses and button 2 goes back.\n"
     "F11 or Alt+Enter switches between full screen and the window at any time.\n"
     "On several monitors full screen spans the whole X screen; play in a window there.\n";
 
