@@ -108,7 +108,8 @@ void take(const NetMessage &m) {
         if (!hosting && (!match_running || awaiting_start)) {
             start_message = m;
             start_pending = true;
-            leave_screen_for_match();
+            if (!match_running)
+                leave_screen_for_match();
         }
         break;
     case NetType::Frames:
@@ -201,6 +202,7 @@ bool pause_latch = false;
 bool go_on_latch = false;
 bool leave_wanted = false;
 bool paused_now = false;
+HeldOver held_over;
 
 void begin_match(const NetMessage &start) {
     MatchLayout layout;
@@ -256,6 +258,7 @@ NetFrame local_frame() {
     NetFrame f;
     f.controls =
         computer != ComputerLevel::Off ? computer_decide(mind, match) : read_player_controls(0);
+    mask_held_over(f.controls, held_over);
     f.pause = pressed_afresh(pause_latch, pause_held()) || !window_has_focus();
     if (pressed_afresh(esc_was_down, leave_match_held()))
         leave_wanted = true;
@@ -266,8 +269,10 @@ NetFrame local_frame() {
 void play_tick() {
     const int local = session.config.local;
     if (paused_now) {
-        if (pressed_afresh(go_on_latch, go_on_held()))
+        if (pressed_afresh(go_on_latch, go_on_held())) {
             session_resume(session);
+            held_over = {true, true};
+        }
         if (pressed_afresh(esc_was_down, leave_match_held())) {
             // Leaving from a pause goes on for the few ticks the leave takes to count on both.
             leave_wanted = true;
@@ -311,6 +316,7 @@ void enter() {
     waiting_ticks = 0;
     paused_now = false;
     leave_wanted = false;
+    held_over = {};
     // Keys held into the match must be let go before they pause or leave it.
     pause_latch = true;
     esc_was_down = true;

@@ -16,9 +16,7 @@ const ComputerLevel *shown_sides = nullptr;
 Replay record;
 
 bool paused = false;
-// The key or button that went on after a pause may be a player's blast or let-go: until it is
-// let go it fires nothing and drops nothing.
-bool held_over[PLAYER_COUNT][2];
+HeldOver held_over[PLAYER_COUNT];
 // A pause key held as the match opens, or still held from the press that paused, must be let
 // go before it acts again.
 bool pause_latch = false;
@@ -26,18 +24,6 @@ bool go_on_latch = false;
 
 int ticks_stepped(const MatchState &s) {
     return MATCH_TICKS - s.ticks_left;
-}
-
-void mask_one(bool &control, bool &over) {
-    if (over && control)
-        control = false;
-    else
-        over = false;
-}
-
-void mask_held_over(PlayerControls &c, bool over[2]) {
-    mask_one(c.blast, over[0]);
-    mask_one(c.drop, over[1]);
 }
 
 void read_escape() {
@@ -92,8 +78,8 @@ void match_enter() {
     match_over = false;
     paused = false;
     pause_latch = true;
-    for (auto &controls : held_over)
-        controls[0] = controls[1] = false;
+    for (HeldOver &over : held_over)
+        over = {};
     if (watched) {
         match = start_match(watched->layout);
         return;
@@ -120,8 +106,8 @@ void match_update() {
     if (paused) {
         if (pressed_afresh(go_on_latch, go_on_held())) {
             paused = false;
-            for (auto &controls : held_over)
-                controls[0] = controls[1] = true;
+            for (HeldOver &over : held_over)
+                over = {true, true};
         } else {
             read_escape();
         }

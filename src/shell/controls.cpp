@@ -88,6 +88,18 @@ bool leave_match_held() {
     return false;
 }
 
+static void mask_one(bool &control, bool &over) {
+    if (over && control)
+        control = false;
+    else
+        over = false;
+}
+
+void mask_held_over(PlayerControls &c, HeldOver &over) {
+    mask_one(c.blast, over.blast);
+    mask_one(c.drop, over.drop);
+}
+
 // P pauses only where no player has it among their controls: a player on P must not stop the
 // match by moving.
 static bool p_is_a_players() {

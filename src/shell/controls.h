@@ -50,6 +50,15 @@ bool any_pad_button_held();
 // match ends.
 bool leave_match_held();
 
+// After a pause the key or button that went on may be one of a player's own (Space, a pad's first
+// button): until it is let go, the blast and the let-go it holds are not taken. Set both when the
+// match goes on; every read after clears what is no longer held.
+struct HeldOver {
+    bool blast = false;
+    bool drop = false;
+};
+void mask_held_over(PlayerControls &c, HeldOver &over);
+
 // In a match: the Pause key, P unless a player's control is bound to it, or a player's pad's
 // Start pauses; the same, Space, or any pad's first button goes on.
 bool pause_held();
