@@ -1,6 +1,7 @@
 #include "match/replay.h"
 
 #include "match/sync_test.h"
+#include "shell/bytes.h"
 
 #include <cstdio>
 #include <cstring>
@@ -49,76 +50,6 @@ std::string layout_name(size_t n) {
     return "ball " + std::to_string(n / 2 - PLAYER_COUNT) + "'s " + axis;
 }
 
-uint8_t controls_byte(const PlayerControls &c) {
-    return static_cast<uint8_t>(c.up | c.down << 1 | c.left << 2 | c.right << 3 | c.blast << 4 |
-                                c.drop << 5);
-}
-PlayerControls controls_of(uint8_t b) {
-    PlayerControls c;
-    c.up = b & 1;
-    c.down = b & 2;
-    c.left = b & 4;
-    c.right = b & 8;
-    c.blast = b & 16;
-    c.drop = b & 32;
-    return c;
-}
-
-class Writer {
-  public:
-    std::vector<uint8_t> bytes;
-    void u8(unsigned v) { bytes.push_back(static_cast<uint8_t>(v)); }
-    void u16(unsigned v) {
-        u8(v & 0xff);
-        u8(v >> 8 & 0xff);
-    }
-    void u64(uint64_t v) {
-        for (int i = 0; i < 8; ++i)
-            u8(static_cast<unsigned>(v >> (8 * i) & 0xff));
-    }
-};
-
-// Reads forward through the bytes; every read says whether the bytes were there.
-class Reader {
-  public:
-    Reader(const uint8_t *data, size_t size) : data_(data), size_(size) {}
-    bool u8(unsigned &v) {
-        if (left() < 1)
-            return false;
-        v = data_[at_++];
-        return true;
-    }
-    bool u16(unsigned &v) {
-        if (left() < 2)
-            return false;
-        v = data_[at_] | data_[at_ + 1] << 8;
-        at_ += 2;
-        return true;
-    }
-    bool u64(uint64_t &v) {
-        if (left() < 8)
-            return false;
-        v = 0;
-        for (int i = 7; i >= 0; --i)
-            v = v << 8 | data_[at_ + i];
-        at_ += 8;
-        return true;
-    }
-    bool bytes(const uint8_t *&p, size_t n) {
-        if (left() < n)
-            return false;
-        p = data_ + at_;
-        at_ += n;
-        return true;
-    }
-    size_t left() const { return size_ - at_; }
-
-  private:
-    const uint8_t *data_;
-    size_t size_;
-    size_t at_ = 0;
-};
-
 bool fail(std::string &error, std::string what) {
     error = std::move(what);
     return false;
@@ -159,7 +90,7 @@ void record_tick(Replay &r, const PlayerControls held[PLAYER_COUNT]) {
 }
 
 std::vector<uint8_t> encode_replay(const Replay &r) {
-    Writer w;
+    ByteWriter w;
     w.bytes.assign(MAGIC, MAGIC + MAGIC_BYTES);
     w.u16(REPLAY_FORMAT);
     const std::string version = r.game_version.substr(0, VERSION_MAX);
@@ -183,7 +114,7 @@ std::vector<uint8_t> encode_replay(const Replay &r) {
 bool decode_replay(const uint8_t *data, size_t size, Replay &r, std::string &error) {
     if (size == 0)
         return fail(error, "the file is empty");
-    Reader in(data, size);
+    ByteReader in(data, size);
     const uint8_t *magic;
     if (!in.bytes(magic, std::min(size, MAGIC_BYTES)) ||
         std::memcmp(magic, MAGIC, std::min(size, MAGIC_BYTES)) != 0)
@@ -253,7 +184,7 @@ bool decode_replay(const uint8_t *data, size_t size, Replay &r, std::string &err
                 return fail(error, "damaged: player " + std::to_string(p + 1) +
                                        "'s controls at tick " + std::to_string(t + 1) +
                                        " hold unknown bits");
-            r.controls[p][t] = controls_of(static_cast<uint8_t>(b));
+            r.controls[p][t] = controls_from_byte(static_cast<uint8_t>(b));
         }
     for (int p = 0; p < PLAYER_COUNT; ++p) {
         unsigned s = 0;

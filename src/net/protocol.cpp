@@ -17,6 +17,8 @@
 // of different protocols can still tell each other which versions they are.
 #include "net/protocol.h"
 
+#include "shell/bytes.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -31,96 +33,17 @@ const char *type_name(NetType t) {
     return NAMES[static_cast<uint8_t>(t) - TYPE_FIRST];
 }
 
+// The controls in the low six bits, as a replay keeps them; the pause and the leave above.
 uint8_t frame_byte(const NetFrame &f) {
-    const PlayerControls &c = f.controls;
-    return static_cast<uint8_t>(c.up | c.down << 1 | c.left << 2 | c.right << 3 | c.blast << 4 |
-                                c.drop << 5 | f.pause << 6 | f.leave << 7);
+    return static_cast<uint8_t>(controls_byte(f.controls) | f.pause << 6 | f.leave << 7);
 }
 NetFrame frame_of(uint8_t b) {
     NetFrame f;
-    f.controls.up = b & 1;
-    f.controls.down = b & 2;
-    f.controls.left = b & 4;
-    f.controls.right = b & 8;
-    f.controls.blast = b & 16;
-    f.controls.drop = b & 32;
+    f.controls = controls_from_byte(b);
     f.pause = b & 64;
     f.leave = b & 128;
     return f;
 }
-
-class Writer {
-  public:
-    std::vector<uint8_t> bytes;
-    void u8(unsigned v) { bytes.push_back(static_cast<uint8_t>(v)); }
-    void u16(unsigned v) {
-        u8(v & 0xff);
-        u8(v >> 8 & 0xff);
-    }
-    void u32(uint32_t v) {
-        u16(v & 0xffff);
-        u16(v >> 16);
-    }
-    void u64(uint64_t v) {
-        u32(static_cast<uint32_t>(v));
-        u32(static_cast<uint32_t>(v >> 32));
-    }
-    void version(const std::string &v) {
-        const std::string cut = v.substr(0, NET_VERSION_MAX);
-        u8(static_cast<unsigned>(cut.size()));
-        bytes.insert(bytes.end(), cut.begin(), cut.end());
-    }
-};
-
-// Reads forward through the bytes; every read says whether the bytes were there.
-class Reader {
-  public:
-    Reader(const uint8_t *data, size_t size) : data_(data), size_(size) {}
-    bool u8(unsigned &v) {
-        if (left() < 1)
-            return false;
-        v = data_[at_++];
-        return true;
-    }
-    bool u16(unsigned &v) {
-        if (left() < 2)
-            return false;
-        v = data_[at_] | data_[at_ + 1] << 8;
-        at_ += 2;
-        return true;
-    }
-    bool u32(uint32_t &v) {
-        unsigned low = 0, high = 0;
-        if (left() < 4)
-            return false;
-        u16(low);
-        u16(high);
-        v = static_cast<uint32_t>(low) | static_cast<uint32_t>(high) << 16;
-        return true;
-    }
-    bool u64(uint64_t &v) {
-        uint32_t low = 0, high = 0;
-        if (left() < 8)
-            return false;
-        u32(low);
-        u32(high);
-        v = static_cast<uint64_t>(low) | static_cast<uint64_t>(high) << 32;
-        return true;
-    }
-    bool bytes(const uint8_t *&p, size_t n) {
-        if (left() < n)
-            return false;
-        p = data_ + at_;
-        at_ += n;
-        return true;
-    }
-    size_t left() const { return size_ - at_; }
-
-  private:
-    const uint8_t *data_;
-    size_t size_;
-    size_t at_ = 0;
-};
 
 // Decodes the members of one type; `fail` has said what is wrong when a read returns false.
 class Decoder {
@@ -268,7 +191,7 @@ class Decoder {
         return true;
     }
 
-    Reader in_;
+    ByteReader in_;
     NetMessage &m_;
     std::string &error_;
 };
@@ -276,17 +199,17 @@ class Decoder {
 } // namespace
 
 std::vector<uint8_t> net_encode(const NetMessage &m) {
-    Writer w;
+    ByteWriter w;
     w.u8(static_cast<unsigned>(m.type));
     switch (m.type) {
     case NetType::Hello:
         w.u16(m.protocol);
-        w.version(m.game_version);
+        w.text(m.game_version, NET_VERSION_MAX);
         w.u8(m.kind);
         break;
     case NetType::Refuse:
         w.u16(m.protocol);
-        w.version(m.game_version);
+        w.text(m.game_version, NET_VERSION_MAX);
         w.u8(static_cast<unsigned>(m.reason));
         break;
     case NetType::StartRequest:

@@ -7,6 +7,8 @@
 #include "shell/bindings.h"
 #include "shell/keys.h"
 
+#include <cstdint>
+
 struct PlayerControls {
     bool up = false;
     bool down = false;
@@ -17,6 +19,23 @@ struct PlayerControls {
     // Held: the player carries nothing.
     bool drop = false;
 };
+
+// The six controls as the six low bits of a byte, up first, as replays and the online messages
+// both keep them; the two high bits are left to the caller.
+inline uint8_t controls_byte(const PlayerControls &c) {
+    return static_cast<uint8_t>(c.up | c.down << 1 | c.left << 2 | c.right << 3 | c.blast << 4 |
+                                c.drop << 5);
+}
+inline PlayerControls controls_from_byte(uint8_t b) {
+    PlayerControls c;
+    c.up = b & 1;
+    c.down = b & 2;
+    c.left = b & 4;
+    c.right = b & 8;
+    c.blast = b & 16;
+    c.drop = b & 32;
+    return c;
+}
 
 // Gives player p's controls for the tick being run.
 using ControlsSource = PlayerControls (*)(int p);
