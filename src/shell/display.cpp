@@ -1,13 +1,26 @@
 #include "shell/display.h"
 
 #include "shell/game.h"
-#include "shell/startup.h"
 #include "shell/x_window.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+
+int col_red;
+int col_black;
+int col_white;
+int col_blue;
+int col_green;
+
+void make_colours() {
+    col_red = makecol(255, 0, 0);
+    col_black = makecol(0, 0, 0);
+    col_white = makecol(255, 255, 255);
+    col_blue = makecol(0, 0, 255);
+    col_green = makecol(0, 255, 0);
+}
 
 namespace {
 

@@ -19,12 +19,6 @@ extern "C" char **allegro_icon;
 
 BITMAP *back_buffer = nullptr;
 
-int col_red;
-int col_black;
-int col_white;
-int col_blue;
-int col_green;
-
 std::atomic<int> pending_ticks{0};
 
 bool quit_requested = false;
@@ -48,14 +42,6 @@ void tick_and_wake_handler() {
 static void close_button_handler() {
     close_requested.store(true);
     wake_screen_loop();
-}
-
-void make_colours() {
-    col_red = makecol(255, 0, 0);
-    col_black = makecol(0, 0, 0);
-    col_white = makecol(255, 255, 255);
-    col_blue = makecol(0, 0, 255);
-    col_green = makecol(0, 255, 0);
 }
 
 static void fail_without_display(const char *what) {

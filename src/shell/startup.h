@@ -11,6 +11,3 @@ void init_program(const Settings &settings = Settings{});
 void tick_handler();
 // The timer callback with low_cpu: counts one pending tick and wakes the loop that waits for it.
 void tick_and_wake_handler();
-
-// Makes the five shared colours; they depend on the pixel format of the display mode.
-void make_colours();
