@@ -70,8 +70,10 @@ void init_program(const Settings &settings) {
             "cannot start the graphics library; is DISPLAY set to a running X server?");
     catch_stop_signals();
     // Muted, the sound system is never started, so nothing is loaded and nothing is heard.
+    // Otherwise it starts here, where its one message comes before any screen; its files load
+    // behind the intro card, which plays nothing (the screen loop takes one a pass).
     if (!settings.mute)
-        load_assets(stop_signalled);
+        start_sound(stop_signalled);
     set_color_depth(COLOR_DEPTH);
     install_keyboard();
     install_mouse();
