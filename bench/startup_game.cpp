@@ -1,5 +1,6 @@
-// The game's start-up as the player gets it, up to the intro's first frame on the display; then a
-// short live match with its music, so that the peak memory is that of a game in play.
+// The game's start-up as the player gets it, up to the intro's first frame on the display; then
+// the sound files that load behind the intro and a short live match with its music, so that the
+// peak memory is that of a game in play.
 #include "live_match.h"
 
 #include "audio/audio.h"
@@ -21,6 +22,7 @@ int main() {
     rusage usage;
     getrusage(RUSAGE_SELF, &usage);
 
+    finish_loading();
     play_music(MUS_STORY);
     run_live_match(PLAY_SECONDS);
     std::printf("first_frame_ns %lld\ncpu_us %ld\nvmhwm_kb %ld\n", first_frame,

@@ -43,22 +43,56 @@ static void report(AudioCall call, int index = -1, int freq = 0) {
         listener(call, index, freq);
 }
 
-void load_assets(bool (*stop)()) {
-    // Asked between files: on a slow disk the whole table takes long enough to matter.
-    auto stopping = [stop] { return stop && stop(); };
-    if (stopping())
+namespace {
+
+// The files in the order they load: every sample slot, then every music slot.
+constexpr int LOAD_STEPS = SOUND_SLOTS + MUSIC_SLOTS;
+// The next step to load; LOAD_STEPS when nothing is lined up.
+int next_load = LOAD_STEPS;
+bool (*stop_loading)() = nullptr;
+
+} // namespace
+
+void start_sound(bool (*stop)()) {
+    stop_loading = stop;
+    next_load = 0;
+    if (stop && stop()) {
+        next_load = LOAD_STEPS;
         return;
+    }
     if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0)
         allegro_message("Error initialising sound system\n%s\n", allegro_error);
     std::atexit(dumb_exit);
     set_mixer_quality(MIXER_QUALITY);
     dumb_register_stdfiles();
-    for (int i = 0; i < SOUND_SLOTS && !stopping(); ++i)
-        if (SOUND_FILES[i])
-            sample_table[i] = load_sample(SOUND_FILES[i]);
-    // Each slot gets its own copy, even where two slots name one file.
-    for (int i = 0; i < MUSIC_SLOTS && !stopping(); ++i)
-        music_table[i] = dumb_load_xm_quick(MUSIC_FILES[i]);
+}
+
+bool load_next_asset() {
+    // Asked between files: on a slow disk the whole table takes long enough to matter.
+    if (next_load < LOAD_STEPS && stop_loading && stop_loading())
+        next_load = LOAD_STEPS;
+    // A sample slot with no file is passed over.
+    while (next_load < SOUND_SLOTS && !SOUND_FILES[next_load])
+        ++next_load;
+    if (next_load >= LOAD_STEPS)
+        return false;
+    const int step = next_load++;
+    if (step < SOUND_SLOTS)
+        sample_table[step] = load_sample(SOUND_FILES[step]);
+    else
+        // Each slot gets its own copy, even where two slots name one file.
+        music_table[step - SOUND_SLOTS] = dumb_load_xm_quick(MUSIC_FILES[step - SOUND_SLOTS]);
+    return true;
+}
+
+void finish_loading() {
+    while (load_next_asset()) {
+    }
+}
+
+void load_assets(bool (*stop)()) {
+    start_sound(stop);
+    finish_loading();
 }
 
 void stop_music() {
@@ -71,6 +105,7 @@ void stop_music() {
 
 void play_music(int index) {
     report(AudioCall::PlayMusic, index);
+    finish_loading();
     stop_music();
     current_music = al_start_duh(music_table[index], MUSIC_CHANNELS, 0, MUSIC_VOLUME,
                                  MUSIC_BUFFER_SAMPLES, MUSIC_RATE);
@@ -89,6 +124,7 @@ void quiet_music(bool quiet) {
 
 void play_sound(int index, int freq) {
     report(AudioCall::PlaySound, index, freq);
+    finish_loading();
     // A sample that failed to load (or the slot with no file) is simply not heard.
     if (sample_table[index])
         play_sample(sample_table[index], SOUND_VOLUME, SOUND_PAN, freq, 0);

@@ -47,8 +47,16 @@ extern SAMPLE *sample_table[SOUND_SLOTS];
 extern DUH *music_table[MUSIC_SLOTS];
 extern AL_DUH_PLAYER *current_music;
 
-// Installs sound (reporting once if it cannot) and loads every sample and module. Loading stops
+// Installs sound (reporting once if it cannot) and lines up every sample and module for loading,
+// which load_next_asset then does a file at a time and finish_loading all at once. Loading stops
 // early, leaving the rest of the tables empty, once stop (if given) returns true.
+void start_sound(bool (*stop)() = nullptr);
+// Loads the next file start_sound lined up; false when none is left.
+bool load_next_asset();
+// Loads every file still lined up. play_music and play_sound call it first, so that no screen
+// ever plays from a table half loaded.
+void finish_loading();
+// start_sound, then finish_loading.
 void load_assets(bool (*stop)() = nullptr);
 
 // Restarts music_table[index] from its beginning, replacing whatever was playing.

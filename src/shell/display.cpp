@@ -1,13 +1,26 @@
 #include "shell/display.h"
 
 #include "shell/game.h"
-#include "shell/startup.h"
 #include "shell/x_window.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+
+int col_red;
+int col_black;
+int col_white;
+int col_blue;
+int col_green;
+
+void make_colours() {
+    col_red = makecol(255, 0, 0);
+    col_black = makecol(0, 0, 0);
+    col_white = makecol(255, 255, 255);
+    col_blue = makecol(0, 0, 255);
+    col_green = makecol(0, 255, 0);
+}
 
 namespace {
 
@@ -47,6 +60,8 @@ std::atomic<bool> switch_pressed{false};
 // that the driver lets go of every key and autorepeat then presses a held one afresh. A key held
 // switches once.
 bool waiting_for_release = true;
+// The mode just set has no icon yet: the library wrote the window's hints afresh without one.
+bool icon_owed = false;
 
 bool alt_down() {
     return key[KEY_ALT] || key[KEY_ALTGR];
@@ -78,6 +93,7 @@ void after_mode_set(const DisplayMode &mode) {
     shown = mode;
     make_colours();
     clear_to_color(screen, col_black);
+    icon_owed = true;
 }
 
 // Opens the first mode granted; with none, tells the player why and ends the program.
@@ -163,6 +179,12 @@ void present_frame() {
     const Picture p = fit_picture(screen->w, screen->h);
     stretch_blit(back_buffer, screen, 0, 0, FIELD_W, FIELD_H, p.x, p.y, FIELD_W * p.scale,
                  FIELD_H * p.scale);
+    // After the frame, not before it: making the icon asks the X server for each of its colours
+    // in turn, and nobody waits for an icon.
+    if (icon_owed) {
+        icon_owed = false;
+        give_game_window_icon();
+    }
 }
 
 DisplayBackend library_display_backend() {

@@ -51,6 +51,7 @@ void open_display(const Settings &settings);
 void poll_display_switch();
 
 // One frame onto the display: back_buffer scaled by the picture's whole number, in its place.
+// The first frame of each mode then gives the window its icon.
 void present_frame();
 
 // What the display needs from the library and the X server, replaceable by a test.

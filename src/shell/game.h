@@ -27,6 +27,9 @@ extern int col_black;
 extern int col_white;
 extern int col_blue;
 extern int col_green;
+// Makes the five colours above; they depend on the pixel format of the display mode, so the
+// display makes them again whenever its mode changes.
+void make_colours();
 
 // Logic ticks not yet run. The timer thread adds, the main thread takes away.
 extern std::atomic<int> pending_ticks;

@@ -66,5 +66,8 @@ void run_screen(const Screen &s) {
         }
         s.draw();
         present_frame();
+        // Sound files left by start-up come in one a pass, after the frame, so that the first
+        // screen shows at once and keeps its pace while they load.
+        load_next_asset();
     }
 }

@@ -9,21 +9,13 @@
 #include "shell/signals.h"
 #include "shell/window_class.h"
 
-#include "pellmarsh_icon_xpm.h"
-
 #include <cstdio>
 #include <cstdlib>
 
-// Allegro's X driver reads the window's icon from this; no installed header declares it.
+// The icon Allegro's X driver makes for its window; no installed header declares it.
 extern "C" char **allegro_icon;
 
 BITMAP *back_buffer = nullptr;
-
-int col_red;
-int col_black;
-int col_white;
-int col_blue;
-int col_green;
 
 std::atomic<int> pending_ticks{0};
 
@@ -50,14 +42,6 @@ static void close_button_handler() {
     wake_screen_loop();
 }
 
-void make_colours() {
-    col_red = makecol(255, 0, 0);
-    col_black = makecol(0, 0, 0);
-    col_white = makecol(255, 255, 255);
-    col_blue = makecol(0, 0, 255);
-    col_green = makecol(0, 255, 0);
-}
-
 static void fail_without_display(const char *what) {
     if (allegro_error[0])
         std::fprintf(stderr, "pellmarsh: %s: %s\n", what, allegro_error);
@@ -66,16 +50,18 @@ static void fail_without_display(const char *what) {
     std::exit(1);
 }
 
-// The window's icon, the game's own drawing. The X driver reads it when it creates its window,
-// inside allegro_init; assigned any later, the window keeps the library's own icon.
-static void set_window_icon() {
-    allegro_icon = const_cast<char **>(pellmarsh_icon_xpm);
+// The X driver makes its window's icon from this XPM inside allegro_init and again at every mode
+// it sets, asking the X server for each colour in turn: some 150 round trips before the first
+// frame, for the library's own icon if none is given. It makes none; the display gives the game's
+// own after the first frame of each mode.
+static void set_no_window_icon() {
+    allegro_icon = nullptr;
 }
 
 void init_program(const Settings &settings) {
-    // The X driver creates its window inside allegro_init and gives it its class and icon there.
+    // The X driver creates its window inside allegro_init and gives it its class there.
     set_window_class();
-    set_window_icon();
+    set_no_window_icon();
     end_when_display_lost();
     hold_stop_signals();
     // Without a system driver (no X display) every later install crashes, so stop here.
@@ -84,8 +70,10 @@ void init_program(const Settings &settings) {
             "cannot start the graphics library; is DISPLAY set to a running X server?");
     catch_stop_signals();
     // Muted, the sound system is never started, so nothing is loaded and nothing is heard.
+    // Otherwise it starts here, where its one message comes before any screen; its files load
+    // behind the intro card, which plays nothing (the screen loop takes one a pass).
     if (!settings.mute)
-        load_assets(stop_signalled);
+        start_sound(stop_signalled);
     set_color_depth(COLOR_DEPTH);
     install_keyboard();
     install_mouse();

@@ -6,6 +6,9 @@
 #include <xalleg.h>
 
 #include <X11/Xatom.h>
+#include <X11/xpm.h>
+
+#include "pellmarsh_icon_xpm.h"
 
 #include <initializer_list>
 
@@ -41,6 +44,10 @@ void send_full_screen_state(Display *display, Window window, bool full_screen) {
                SubstructureRedirectMask | SubstructureNotifyMask, &event);
 }
 
+bool icon_made = false;
+Pixmap icon_pixmap = None;
+Pixmap icon_mask = None;
+
 } // namespace
 
 void mark_game_window_full_screen(bool full_screen) {
@@ -75,6 +82,37 @@ void settle_game_window(bool full_screen) {
                 XSetInputFocus(display, window, RevertToPointerRoot, CurrentTime);
         }
         XFlush(display);
+    }
+    XUNLOCK();
+}
+
+void give_game_window_icon() {
+    XLOCK();
+    Display *display = _xwin.display;
+    const Window window = _xwin.wm_window;
+    if (display && window != None) {
+        if (!icon_made) {
+            icon_made = true;
+            // A colour that could not be had exactly (XpmColorError) still gives a usable icon.
+            if (XpmCreatePixmapFromData(display, window, const_cast<char **>(pellmarsh_icon_xpm),
+                                        &icon_pixmap, &icon_mask, nullptr) < 0)
+                icon_pixmap = icon_mask = None;
+        }
+        if (icon_pixmap != None) {
+            XWMHints *hints = XGetWMHints(display, window);
+            XWMHints fresh = {};
+            XWMHints &h = hints ? *hints : fresh;
+            h.flags |= IconPixmapHint;
+            h.icon_pixmap = icon_pixmap;
+            if (icon_mask != None) {
+                h.flags |= IconMaskHint;
+                h.icon_mask = icon_mask;
+            }
+            XSetWMHints(display, window, &h);
+            if (hints)
+                XFree(hints);
+            XFlush(display);
+        }
     }
     XUNLOCK();
 }

@@ -12,6 +12,11 @@ void mark_game_window_full_screen(bool full_screen);
 // grab hands it the keys any more.
 void settle_game_window(bool full_screen);
 
+// Gives the game's window its icon, the game's own drawing, in its window manager hints. The
+// library rewrites those hints whenever it sets a mode, so this follows every mode set; the
+// pixmaps are made once, the first time.
+void give_game_window_icon();
+
 // True while F11 or Enter is physically down, as the X server has it. A switch of mode takes the
 // keyboard focus away and back, and the library then forgets a key still held: the server's
 // autorepeat would bring it back as a fresh press.

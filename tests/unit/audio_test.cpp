@@ -1,12 +1,16 @@
 #include "support.h"
 
+#include "shell/screen.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -116,6 +120,7 @@ class AudioTest : public GameTest {
         fs::create_directory(folder / "wav");
         fs::create_directory(folder / "xm");
         fs::current_path(folder);
+        empty_tables();
     }
     void TearDown() override {
         stop_music();
@@ -131,6 +136,19 @@ class AudioTest : public GameTest {
             write_xm(m.file, stem(m.file));
     }
     long music_position() { return al_duh_get_position(current_music); }
+    // What an earlier test in this process loaded goes, so that a slot filled shows a load of
+    // this test's own.
+    static void empty_tables() {
+        stop_music();
+        for (SAMPLE *&s : sample_table) {
+            destroy_sample(s);
+            s = nullptr;
+        }
+        for (DUH *&m : music_table) {
+            unload_duh(m);
+            m = nullptr;
+        }
+    }
 };
 
 } // namespace
@@ -210,4 +228,98 @@ TEST_F(AudioTest, PlayMusicRestartsFromTheBeginningAndStopLeavesNoPlayer) {
     // With nothing playing a feed does nothing; a loaded sample plays on the silent driver.
     feed_music();
     play_sound(SND_SELECT, 1000);
+}
+
+namespace {
+
+// Which of the files a full load brings in are in, in the order start-up loads them: every
+// sample slot that has a file, then every music slot.
+std::vector<bool> files_in() {
+    std::vector<bool> in;
+    for (const SlotFile &s : sound_slots)
+        in.push_back(sample_table[s.slot] != nullptr);
+    for (const SlotFile &m : music_slots)
+        in.push_back(music_table[m.slot] != nullptr);
+    return in;
+}
+
+int count_in() {
+    const std::vector<bool> in = files_in();
+    return static_cast<int>(std::count(in.begin(), in.end(), true));
+}
+
+// The first n files of the loading order in, the rest not.
+std::vector<bool> first_in(int n) {
+    std::vector<bool> in(std::size(sound_slots) + std::size(music_slots), false);
+    std::fill_n(in.begin(), std::min<size_t>(n, in.size()), true);
+    return in;
+}
+
+const int FILES = static_cast<int>(std::size(sound_slots) + std::size(music_slots));
+
+} // namespace
+
+// The sound system starts with no file read, so that the display is not kept waiting; then each
+// step reads exactly one more file, in slot order, and says when there is none left.
+TEST_F(AudioTest, StartSoundReadsNothingAndEachStepOneFileInSlotOrder) {
+    write_every_asset();
+    start_sound();
+    EXPECT_EQ(files_in(), first_in(0));
+    for (int n = 1; n <= FILES; ++n) {
+        ASSERT_TRUE(load_next_asset()) << "file " << n;
+        EXPECT_EQ(files_in(), first_in(n)) << "after step " << n;
+    }
+    EXPECT_FALSE(load_next_asset());
+    EXPECT_EQ(sample_table[10], nullptr);
+}
+
+// A screen may play before the loading is through (a key skips the intro at once): the first
+// sound or track asked for brings every file in, so that it is heard, and so is what follows.
+TEST_F(AudioTest, TheFirstSoundOrTrackPlayedFinishesTheLoading) {
+    const struct {
+        const char *name;
+        void (*play)();
+    } firsts[] = {
+        {"music", [] { play_music(MUS_CALM); }},
+        {"sound", [] { play_sound(SND_SELECT, 1000); }},
+    };
+    write_every_asset();
+    for (const auto &first : firsts) {
+        empty_tables();
+        start_sound();
+        ASSERT_TRUE(load_next_asset());
+        first.play();
+        EXPECT_EQ(files_in(), first_in(FILES)) << first.name;
+        EXPECT_FALSE(load_next_asset()) << first.name;
+    }
+    play_music(MUS_CALM);
+    EXPECT_NE(current_music, nullptr);
+}
+
+// A stop signal during the loading ends it between two files: the files not yet read stay out,
+// even when a sound is asked for afterwards.
+TEST_F(AudioTest, AStopEndsTheLoadingBetweenFiles) {
+    write_every_asset();
+    start_sound([] { return count_in() >= 3; });
+    finish_loading();
+    EXPECT_EQ(files_in(), first_in(3));
+    play_music(MUS_CALM);
+    EXPECT_EQ(files_in(), first_in(3));
+    EXPECT_EQ(current_music, nullptr);
+}
+
+// The screen loop reads the files start-up left, one a pass and each after that pass's frame:
+// the first frame waits for none of them.
+TEST_F(AudioTest, TheScreenLoopReadsOneFileAPassAfterItsFrame) {
+    static std::vector<int> in_at_draw;
+    in_at_draw.clear();
+    write_every_asset();
+    start_sound();
+    const Screen counter = {[] {}, [] { return in_at_draw.size() == size_t(FILES) + 2; }, [] {},
+                            [] { in_at_draw.push_back(count_in()); }};
+    run_screen(counter);
+    std::vector<int> expected;
+    for (int pass = 0; pass < FILES + 2; ++pass)
+        expected.push_back(std::min(pass, FILES));
+    EXPECT_EQ(in_at_draw, expected);
 }
