@@ -15,6 +15,9 @@
 #include <cstdio>
 #include <string>
 
+// The host's Start carries the first tick's layout in the replay file's bytes.
+static_assert(NET_LAYOUT_BYTES == LAYOUT_BYTES, "a Start holds one replay layout");
+
 namespace {
 
 // --- The connection and the menus ---
@@ -172,9 +175,15 @@ const char *menu_note() {
         const std::string from = link_peer_address(peer_link);
         note = "player 2 is here, from " + from.substr(0, from.find(':'));
     } else {
-        std::string where;
-        for (const std::string &a : link_local_addresses())
-            where += (where.empty() ? "" : ", ") + a;
+        // The menu draws its note every frame; the machine's addresses are asked for once a second.
+        static std::string where;
+        static double where_asked = -1;
+        if (where_asked < 0 || seconds_now() - where_asked >= 1) {
+            where_asked = seconds_now();
+            where.clear();
+            for (const std::string &a : link_local_addresses())
+                where += (where.empty() ? "" : ", ") + a;
+        }
         note = "waiting for a player on port " + std::to_string(hosted_port);
         if (!where.empty())
             note += "\nat " + where;

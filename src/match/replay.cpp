@@ -9,7 +9,7 @@
 
 namespace {
 
-const char MAGIC[8] = {'P', 'E', 'L', 'L', 'R', 'P', 'L', 'Y'};
+const uint8_t MAGIC[8] = {'P', 'E', 'L', 'L', 'R', 'P', 'L', 'Y'};
 constexpr size_t MAGIC_BYTES = sizeof MAGIC;
 constexpr size_t VERSION_MAX = 31;
 constexpr size_t LAYOUT_NUMBERS = 2 * (PLAYER_COUNT + BALL_COUNT);
@@ -91,16 +91,14 @@ void record_tick(Replay &r, const PlayerControls held[PLAYER_COUNT]) {
 
 std::vector<uint8_t> encode_replay(const Replay &r) {
     ByteWriter w;
-    w.bytes.assign(MAGIC, MAGIC + MAGIC_BYTES);
+    w.raw(MAGIC, MAGIC_BYTES);
     w.u16(REPLAY_FORMAT);
-    const std::string version = r.game_version.substr(0, VERSION_MAX);
-    w.u8(static_cast<unsigned>(version.size()));
-    w.bytes.insert(w.bytes.end(), version.begin(), version.end());
+    w.text(r.game_version, VERSION_MAX);
     for (ComputerLevel level : r.played_by)
         w.u8(static_cast<unsigned>(level));
     uint8_t layout[LAYOUT_BYTES];
     encode_layout(r.layout, layout);
-    w.bytes.insert(w.bytes.end(), layout, layout + LAYOUT_BYTES);
+    w.raw(layout, LAYOUT_BYTES);
     w.u16(static_cast<unsigned>(r.ticks()));
     for (int t = 0; t < r.ticks(); ++t)
         for (int p = 0; p < PLAYER_COUNT; ++p)

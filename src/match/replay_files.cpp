@@ -56,6 +56,12 @@ bool write_temp_beside(const std::string &path, const Replay &r, std::string &te
 
 std::string record_folder;
 
+long long unix_ms_now() {
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
 } // namespace
 
 bool read_replay_file(const std::string &path, Replay &r, std::string &error) {
@@ -170,9 +176,7 @@ void keep_replay(const Replay &r) {
         std::fprintf(stderr, "pellmarsh: cannot keep the replay: %s\n", error.c_str());
     if (record_folder.empty())
         return;
-    struct timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    long long ms = static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+    long long ms = unix_ms_now();
     // Two matches ended within one millisecond take the next free one, keeping their order.
     constexpr int TRIES = 100;
     for (int i = 0; i < TRIES; ++i, ++ms) {
@@ -189,11 +193,7 @@ void keep_replay(const Replay &r) {
 void keep_disagreement(const Replay &r) {
     std::string error;
     const std::string folder = replay_state_folder();
-    struct timespec now;
-    clock_gettime(CLOCK_REALTIME, &now);
-    const std::string path =
-        folder + "/disagreement-" +
-        timed_replay_name(static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000);
+    const std::string path = folder + "/disagreement-" + timed_replay_name(unix_ms_now());
     if (!folder.empty() && make_folders(folder, error) && write_replay_file(path, r, error))
         std::fprintf(stderr, "pellmarsh: the two games disagree; this game's replay is %s\n",
                      path.c_str());

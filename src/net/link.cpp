@@ -1,5 +1,6 @@
 #include "net/link.h"
 
+#include "shell/bytes.h"
 #include "shell/options.h"
 
 #include <enet/enet.h>
@@ -85,10 +86,37 @@ std::string address_text(const ENetAddress &a) {
 }
 
 std::vector<uint8_t> search_datagram(const uint8_t (&magic)[8]) {
-    std::vector<uint8_t> d(magic, magic + sizeof magic);
-    d.push_back(NET_PROTOCOL_VERSION & 0xff);
-    d.push_back(NET_PROTOCOL_VERSION >> 8);
-    return d;
+    ByteWriter w;
+    w.raw(magic, sizeof magic);
+    w.u16(NET_PROTOCOL_VERSION);
+    return w.bytes;
+}
+
+// An IPv4 address of this machine's, on an interface that is up and not the loopback.
+struct LocalAddress {
+    uint32_t address;
+    // The network's mask, 0 when the interface has none; whether it can broadcast.
+    uint32_t mask;
+    bool broadcast;
+};
+
+std::vector<LocalAddress> local_ipv4() {
+    std::vector<LocalAddress> out;
+    ifaddrs *interfaces = nullptr;
+    if (getifaddrs(&interfaces) != 0)
+        return out;
+    for (const ifaddrs *i = interfaces; i; i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP) ||
+            (i->ifa_flags & IFF_LOOPBACK))
+            continue;
+        const auto in = [](const sockaddr *a) {
+            return reinterpret_cast<const sockaddr_in *>(a)->sin_addr.s_addr;
+        };
+        out.push_back({in(i->ifa_addr), i->ifa_netmask ? in(i->ifa_netmask) : 0,
+                       (i->ifa_flags & IFF_BROADCAST) != 0});
+    }
+    freeifaddrs(interfaces);
+    return out;
 }
 
 // Any protocol's query or answer: the game that hears one of another protocol still says so, and
@@ -500,28 +528,16 @@ bool link_find_game(uint16_t port, double seconds, std::string &host, std::strin
     // The whole network's broadcast address, which goes out by the default route alone, and each
     // interface's own, which reaches a network beside it too.
     std::vector<uint32_t> targets = {ENET_HOST_BROADCAST};
-    ifaddrs *interfaces = nullptr;
-    if (getifaddrs(&interfaces) == 0) {
-        for (const ifaddrs *i = interfaces; i && targets.size() < SEARCH_TARGETS_MAX;
-             i = i->ifa_next) {
-            if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !i->ifa_netmask ||
-                !(i->ifa_flags & IFF_BROADCAST) || !(i->ifa_flags & IFF_UP) ||
-                (i->ifa_flags & IFF_LOOPBACK))
-                continue;
-            // The network's broadcast address is the interface's with every bit outside the mask
-            // set: reckoned rather than read, since an address given without one reads as the
-            // interface's own.
-            const uint32_t address =
-                reinterpret_cast<const sockaddr_in *>(i->ifa_addr)->sin_addr.s_addr;
-            const uint32_t mask =
-                reinterpret_cast<const sockaddr_in *>(i->ifa_netmask)->sin_addr.s_addr;
-            const uint32_t b = address | ~mask;
-            if (~mask == 0)
-                continue;
-            if (std::find(targets.begin(), targets.end(), b) == targets.end())
-                targets.push_back(b);
-        }
-        freeifaddrs(interfaces);
+    for (const LocalAddress &a : local_ipv4()) {
+        // An interface with no mask has no network to broadcast to.
+        if (!a.broadcast || a.mask == 0 || targets.size() >= SEARCH_TARGETS_MAX)
+            continue;
+        // The network's broadcast address is the interface's with every bit outside the mask
+        // set: reckoned rather than read, since an address given without one reads as the
+        // interface's own.
+        const uint32_t b = a.address | ~a.mask;
+        if (std::find(targets.begin(), targets.end(), b) == targets.end())
+            targets.push_back(b);
     }
 
     const std::vector<uint8_t> query = search_datagram(QUERY_MAGIC);
@@ -602,20 +618,14 @@ std::string link_peer_address(const NetLink &link) {
 
 std::vector<std::string> link_local_addresses() {
     std::vector<std::string> out;
-    ifaddrs *interfaces = nullptr;
-    if (getifaddrs(&interfaces) != 0)
-        return out;
-    for (const ifaddrs *i = interfaces; i; i = i->ifa_next) {
-        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET || !(i->ifa_flags & IFF_UP) ||
-            (i->ifa_flags & IFF_LOOPBACK))
-            continue;
+    for (const LocalAddress &a : local_ipv4()) {
         char ip[INET_ADDRSTRLEN];
-        const in_addr &a = reinterpret_cast<const sockaddr_in *>(i->ifa_addr)->sin_addr;
-        if (inet_ntop(AF_INET, &a, ip, sizeof ip) &&
+        in_addr in;
+        in.s_addr = a.address;
+        if (inet_ntop(AF_INET, &in, ip, sizeof ip) &&
             std::find(out.begin(), out.end(), ip) == out.end())
             out.push_back(ip);
     }
-    freeifaddrs(interfaces);
     return out;
 }
 

@@ -217,7 +217,7 @@ std::vector<uint8_t> net_encode(const NetMessage &m) {
         break;
     case NetType::Start:
         w.u32(m.match);
-        w.bytes.insert(w.bytes.end(), m.layout, m.layout + NET_LAYOUT_BYTES);
+        w.raw(m.layout, NET_LAYOUT_BYTES);
         w.u8(m.kinds[0]);
         w.u8(m.kinds[1]);
         w.u8(m.input_delay);

@@ -11,14 +11,16 @@
 #pragma once
 
 #include "net/protocol.h"
+#include "shell/options.h"
 
 #include <cstdint>
 #include <vector>
 
 // Ticks stepped on a guess at most: about 178 ms at 45 ticks a second.
 constexpr int SESSION_MAX_GUESS = 8;
-// Ticks a player's controls may be held back before they count, to spare rollbacks.
-constexpr int SESSION_MAX_DELAY = 3;
+// Ticks a player's controls may be held back before they count, to spare rollbacks: as many as
+// --delay allows.
+constexpr int SESSION_MAX_DELAY = INPUT_DELAY_MAX;
 // States kept: one for every tick a rollback may go back, with room to spare.
 constexpr int SESSION_SLOTS = 16;
 
