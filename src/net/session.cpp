@@ -61,7 +61,7 @@ bool hash_point(const Session &s, int count) {
 }
 
 void compare_hashes(Session &s, int count) {
-    if (s.own_hash[count] && s.their_hash[count] && s.own_hash[count] != s.their_hash[count] &&
+    if (s.own_hash[count] && s.their_hash[count] && *s.own_hash[count] != *s.their_hash[count] &&
         !s.disagree) {
         s.disagree = true;
         s.disagree_tick = count;
@@ -85,24 +85,32 @@ void step(Session &s, bool first) {
     ++s.stepped;
 }
 
+// Our hash after tick count `count`, which the state stepped or a saved slot holds: sent to the
+// other, and compared with its own when that has come.
+void take_hash(Session &s, int count) {
+    s.own_hash[count] =
+        count == s.stepped ? s.game.hash(s.game.user) : s.slot_hash[count % SESSION_SLOTS];
+    NetMessage m;
+    m.type = NetType::Hash;
+    m.match = s.config.match;
+    m.tick = static_cast<uint16_t>(count);
+    m.hash = *s.own_hash[count];
+    s.send(s.send_user, m);
+    compare_hashes(s, count);
+}
+
 // Tick counts up to which both players' frames are known and stepped are the same on both
 // machines: their hashes go to the other, and come back to be compared.
 void hash_confirmed(Session &s) {
     const int confirmed = std::min({s.known[0], s.known[1], s.stepped});
-    for (int count = s.hashed + 1; count <= confirmed; ++count) {
-        if (!hash_point(s, count))
-            continue;
-        s.own_hash[count] =
-            count == s.stepped ? s.game.hash(s.game.user) : s.slot_hash[count % SESSION_SLOTS];
-        NetMessage m;
-        m.type = NetType::Hash;
-        m.match = s.config.match;
-        m.tick = static_cast<uint16_t>(count);
-        m.hash = s.own_hash[count];
-        s.send(s.send_user, m);
-        compare_hashes(s, count);
-    }
+    for (int count = s.hashed + 1; count <= confirmed; ++count)
+        if (hash_point(s, count))
+            take_hash(s, count);
     s.hashed = std::max(s.hashed, confirmed);
+    // A leave that arrives late can put the end on a count already passed over, when it was not
+    // yet a count to compare. The match stands there then, after its rollback.
+    if (s.end > 0 && confirmed >= s.end && !s.own_hash[s.end] && s.stepped == s.end)
+        take_hash(s, s.end);
 }
 
 // Loads the state before the first wrongly guessed tick and steps forward again to where the
@@ -176,8 +184,8 @@ void session_start(Session &s, const SessionConfig &config, const SessionGame &g
         f.assign(room, NetFrame{});
     s.used.assign(room, NetFrame{});
     s.resumed.assign(room, false);
-    s.own_hash.assign(room, 0);
-    s.their_hash.assign(room, 0);
+    s.own_hash.assign(room, std::nullopt);
+    s.their_hash.assign(room, std::nullopt);
     s.end = config.match_ticks;
     // Our first ticks, as many as the delay, are of nothing held: both sides know them alike.
     s.known[config.local] = s.config.input_delay;
@@ -212,8 +220,13 @@ void session_receive(Session &s, const NetMessage &m) {
         compare_hashes(s, m.tick);
         break;
     case NetType::Resume:
-        if (m.tick < static_cast<int>(s.resumed.size()))
-            s.resumed[m.tick] = true;
+        // The other machine can have gone on only from a tick it could have reached.
+        if (m.tick > s.known[s.config.local] + SESSION_MAX_GUESS + SESSION_MAX_DELAY ||
+            m.tick >= static_cast<int>(s.resumed.size())) {
+            ++s.frames_dropped;
+            return;
+        }
+        s.resumed[m.tick] = true;
         break;
     default:
         break;
@@ -274,6 +287,21 @@ void session_resume(Session &s) {
 
 bool session_confirmed(const Session &s) {
     return s.stepped == s.end && s.known[0] >= s.end && s.known[1] >= s.end && s.wrong_from < 0;
+}
+
+bool session_finished(const Session &s) {
+    if (!session_confirmed(s) || s.disagree)
+        return false;
+    // Nothing was stepped: both stand at the layout the host dealt.
+    if (s.end == 0)
+        return true;
+    return s.own_hash[s.end] && s.their_hash[s.end] && *s.own_hash[s.end] == *s.their_hash[s.end];
+}
+
+bool session_owes_frames(const Session &s) {
+    if (s.their_hash[s.end])
+        return false;
+    return s.acked < std::min(s.known[s.config.local], s.end);
 }
 
 int session_end(const Session &s) {

@@ -14,6 +14,7 @@
 #include "shell/options.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // Ticks stepped on a guess at most: about 178 ms at 45 ticks a second.
@@ -86,12 +87,12 @@ struct Session {
     // Per tick: a pause before it was lifted with Resume.
     std::vector<bool> resumed;
     // Hashes after tick counts that are multiples of hash_every (and after the end): ours and
-    // the other's, 0 for not yet known; the hash of the state saved in each slot, where that is
-    // one of those counts; and the count up to which ours are taken.
-    std::vector<uint64_t> own_hash;
+    // the other's, once known; the hash of the state saved in each slot, where that is one of
+    // those counts; and the count up to which ours are taken.
+    std::vector<std::optional<uint64_t>> own_hash;
     uint64_t slot_hash[SESSION_SLOTS] = {};
     int hashed = 0;
-    std::vector<uint64_t> their_hash;
+    std::vector<std::optional<uint64_t>> their_hash;
     bool disagree = false;
     int disagree_tick = 0;
 
@@ -133,8 +134,18 @@ void session_send(Session &s);
 void session_resume(Session &s);
 
 // True once the match has ended and every frame up to its end is known from both sides: the
-// state is the same on both machines, and so is the replay.
+// replay is the same on both machines.
 bool session_confirmed(const Session &s);
+
+// True once the match is confirmed and the other machine's hash of its end has come and is ours:
+// only then is it over. A disagreement in its last ticks, after the last regular hash, shows
+// nowhere else.
+bool session_finished(const Session &s);
+
+// Whether the other machine may still lack some of our frames up to the end, so that they must
+// go on being sent after the match: not once its hash of the end has come, which it takes only
+// when it holds them all.
+bool session_owes_frames(const Session &s);
 
 // The tick count the match stood at when it ended, and both players' frames up to it.
 int session_end(const Session &s);

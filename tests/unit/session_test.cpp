@@ -198,8 +198,56 @@ TEST_F(SessionTest, MachinesThatCameToDifferentStatesDisagreeAndStop) {
     EXPECT_EQ(side[0].session.disagree_tick, 90);
 }
 
+// Player 1 leaves before tick 3; player 2 hears of it only after it has stood at tick 3 with
+// every frame before it known, when 3 was no count to compare: it takes its hash of that end all
+// the same. Each machine has finished only once the other's hash of the end has come.
+TEST_F(SessionTest, ALeftMatchFinishesOnceEachHasTheOthersHashOfItsEnd) {
+    for (int t = 0; t < 3; ++t) {
+        tick(0);
+        tick(1);
+    }
+    deliver(0);
+    deliver(1);
+    EXPECT_EQ(tick(1), SessionStep::Stepped);
+    NetFrame leave;
+    leave.leave = true;
+    EXPECT_EQ(tick(0, leave), SessionStep::Ended);
+    EXPECT_TRUE(session_confirmed(side[0].session));
+    EXPECT_FALSE(session_finished(side[0].session));
+    EXPECT_TRUE(session_owes_frames(side[0].session));
+
+    deliver(0);
+    EXPECT_EQ(tick(1), SessionStep::Ended);
+    EXPECT_EQ(side[1].session.stepped, 3);
+    EXPECT_TRUE(session_finished(side[1].session));
+    EXPECT_FALSE(session_owes_frames(side[1].session));
+    deliver(1);
+    EXPECT_TRUE(session_finished(side[0].session));
+    EXPECT_FALSE(session_owes_frames(side[0].session));
+    EXPECT_TRUE(side[0].state == side[1].state);
+}
+
+// One machine's rules go astray in the last second, after the last regular hash: the hashes of
+// the end tell, and neither machine takes the match for finished.
+TEST_F(SessionTest, MachinesThatDisagreeOnlyAtTheEndDoNotFinish) {
+    side[1].corrupt_after = MATCH_TICKS - 30;
+    SessionStep last[PLAYER_COUNT] = {};
+    for (int t = 0; t < MATCH_TICKS + 20; ++t) {
+        for (int p = 0; p < PLAYER_COUNT; ++p)
+            last[p] = tick(p);
+        deliver(0);
+        deliver(1);
+    }
+    for (int p = 0; p < PLAYER_COUNT; ++p) {
+        EXPECT_EQ(last[p], SessionStep::Disagree) << p;
+        EXPECT_TRUE(session_confirmed(side[p].session)) << p;
+        EXPECT_FALSE(session_finished(side[p].session)) << p;
+        EXPECT_EQ(side[p].session.disagree_tick, MATCH_TICKS) << p;
+    }
+}
+
 // Frames of another match, or beyond any tick the other machine could have reached, are dropped
-// and counted, and change nothing.
+// and counted, and change nothing; so is a Resume of a tick it could not have stood at.
 TEST_F(SessionTest, FramesOutsideTheWindowOrOfAnotherMatchAreDropped) {
     NetMessage stray;
     stray.type = NetType::Frames;
@@ -212,8 +260,14 @@ TEST_F(SessionTest, FramesOutsideTheWindowOrOfAnotherMatchAreDropped) {
     stray.first_tick = 0;
     stray.frames.assign(40, holding_right());
     session_receive(side[0].session, stray);
-    EXPECT_EQ(side[0].session.frames_dropped, 3);
+    NetMessage resume;
+    resume.type = NetType::Resume;
+    resume.match = 1;
+    resume.tick = 500;
+    session_receive(side[0].session, resume);
+    EXPECT_EQ(side[0].session.frames_dropped, 4);
     EXPECT_EQ(side[0].session.known[1], 0);
+    EXPECT_FALSE(side[0].session.resumed[500]);
 }
 
 // Whole matches over links from a perfect one to 300 ms and 10 % loss, and with a pause and a
@@ -244,12 +298,12 @@ TEST_F(GameTest, WholeMatchesOverPoorLinksEndTheSameOnBothMachines) {
         m.pause_ms = 1500;
         const SimOutcome o = simulate_match(m);
         for (const SimSide &s : o.side) {
-            EXPECT_TRUE(s.confirmed);
+            EXPECT_TRUE(s.finished);
             EXPECT_FALSE(s.disagreed);
             EXPECT_EQ(s.final_hash, o.offline_hash);
             EXPECT_EQ(s.end, c.leave ? c.leave : MATCH_TICKS);
             EXPECT_EQ(s.time_up_sounds, c.leave ? 0 : 1);
-            EXPECT_LE(s.deepest_rollback, SESSION_MAX_GUESS + SESSION_MAX_DELAY);
+            EXPECT_LE(s.deepest_rollback, SESSION_MAX_GUESS);
         }
         EXPECT_EQ(o.side[0].final_hash, o.side[1].final_hash);
         EXPECT_EQ(static_cast<int>(o.controls[0].size()), o.side[0].end);

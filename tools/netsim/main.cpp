@@ -19,14 +19,14 @@
 
 namespace {
 
-// A match went wrong if the machines disagree, either never got its end confirmed, they came to
-// different states, or the controls both hold step offline to another.
+// A match went wrong if the machines disagree, either never finished it, they came to different
+// states, the controls both hold step offline to another, or one guessed further than it may.
 std::string fault_of(const SimOutcome &o) {
     const SimSide &a = o.side[0], &b = o.side[1];
     if (a.disagreed || b.disagreed)
         return "the two games disagree";
-    if (!a.confirmed || !b.confirmed)
-        return "no confirmed end";
+    if (!a.finished || !b.finished)
+        return "no finished end";
     if (a.final_hash != b.final_hash)
         return "different final states";
     if (a.final_hash != o.offline_hash)
@@ -35,6 +35,8 @@ std::string fault_of(const SimOutcome &o) {
         return "different ends";
     if (a.time_up_sounds > 1 || b.time_up_sounds > 1)
         return "the time-up sound played twice";
+    if (std::max(a.deepest_rollback, b.deepest_rollback) > SESSION_MAX_GUESS)
+        return "a rollback went further back than the guessing may";
     return "";
 }
 

@@ -217,8 +217,7 @@ SimOutcome simulate_match(const SimMatch &sim) {
         const int sa = a.session.stepped, sb = b.session.stepped;
         if (std::min(sa, sb) > 2 * TICK_RATE && std::max(sa, sb) < MATCH_TICKS - TICK_RATE)
             widest = std::max(widest, std::abs(sa - sb));
-        if (session_confirmed(a.session) && session_confirmed(b.session) &&
-            a.session.acked >= a.session.known[0] && b.session.acked >= b.session.known[1])
+        if (session_finished(a.session) && session_finished(b.session))
             break;
     }
     out.seconds = w.now / 1000.0;
@@ -230,7 +229,7 @@ SimOutcome simulate_match(const SimMatch &sim) {
         o.final_score[0] = m.state.score[0];
         o.final_score[1] = m.state.score[1];
         o.end = s.end;
-        o.confirmed = session_confirmed(s);
+        o.finished = session_finished(s);
         o.disagreed = s.disagree;
         o.ticks_waited = s.ticks_waited;
         o.ticks_slowed = s.ticks_slowed;

@@ -39,7 +39,8 @@ struct SimSide {
     uint64_t final_hash = 0;
     int final_score[PLAYER_COUNT] = {};
     int end = 0;
-    bool confirmed = false;
+    // The end confirmed and both machines' hashes of it alike.
+    bool finished = false;
     bool disagreed = false;
     int ticks_waited = 0;
     int ticks_slowed = 0;
