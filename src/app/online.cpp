@@ -68,8 +68,13 @@ void leave_screen_for_match() {
 // --- The online match ---
 
 Session session;
-// The session stays live after its match ends until the other side holds all our frames.
+// The session stays live after its match ends while the other side may lack some of our frames,
+// for as long as a link that hears nothing would stand.
 bool session_live = false;
+double session_ended_at = 0;
+// When the other machine last sent something of this match: ENet's own pings keep the link
+// heard from a machine whose match has stopped.
+double session_heard_at = 0;
 bool match_running = false;
 // The joiner's match screen, opened by its own START, waits for the host's Start.
 bool awaiting_start = false;
@@ -118,8 +123,11 @@ void take(const NetMessage &m) {
     case NetType::Frames:
     case NetType::Hash:
     case NetType::Resume:
-        if (session_live)
+        if (session_live) {
+            if (m.match == session.config.match)
+                session_heard_at = seconds_now();
             session_receive(session, m);
+        }
         break;
     default:
         break;
@@ -154,12 +162,12 @@ void pump() {
         }
         link_drop_peer(peer_link);
     }
-    // A match over, its last frames sent until the other machine holds them all.
+    // A match over, its last frames sent while the other machine may lack some, a tick apart.
     static double last_send = 0;
     if (session_live && !match_running && seconds_now() - last_send > 1.0 / TICK_RATE) {
         last_send = seconds_now();
-        if (session.acked < session.known[session.config.local] &&
-            peer_link.state == LinkState::Connected)
+        if (session_owes_frames(session) && peer_link.state == LinkState::Connected &&
+            last_send - session_ended_at < NET_LOST_SECONDS)
             session_send(session);
         else
             session_live = false;
@@ -237,23 +245,44 @@ void begin_match(const NetMessage &start) {
     session_start(session, config, {nullptr, save_state, load_state, advance_state, hash_state},
                   send_message, nullptr);
     session_live = true;
+    session_heard_at = seconds_now();
     mind = new_computer_mind(computer, local);
     awaiting_start = false;
 }
 
-// The replay of an online match: the same file on both machines.
-Replay online_record() {
+// Both players' controls up to `ticks`, as both machines know them.
+Replay online_controls(int ticks) {
     Replay r;
     r.game_version = game_version();
     r.layout = layout_dealt;
-    for (int p = 0; p < PLAYER_COUNT; ++p) {
+    for (int p = 0; p < PLAYER_COUNT; ++p)
         r.played_by[p] = sides[p];
-        r.final_score[p] = match.score[p];
-    }
-    for (int t = 0; t < session.end && t < session.known[0] && t < session.known[1]; ++t)
+    for (int t = 0; t < ticks && t < session.known[0] && t < session.known[1]; ++t)
         for (int p = 0; p < PLAYER_COUNT; ++p)
             r.controls[p].push_back(session.frames[p][t].controls);
+    return r;
+}
+
+// The replay of a finished online match: the same file on both machines.
+Replay online_record() {
+    Replay r = online_controls(session.end);
+    for (int p = 0; p < PLAYER_COUNT; ++p)
+        r.final_score[p] = match.score[p];
     r.final_hash = match_hash(match);
+    return r;
+}
+
+// The replay of a match the two machines disagree on, for a bug report: the controls up to the
+// first tick count whose hashes differ, the scores those controls give, and the hash this
+// machine came to there. --check of each machine's file then tells whose game steps the same
+// controls to another state than it came to live.
+Replay disagreement_record() {
+    const int at = session.disagree_tick;
+    Replay r = online_controls(at);
+    const ReplayOutcome o = replay_outcome(r);
+    for (int p = 0; p < PLAYER_COUNT; ++p)
+        r.final_score[p] = o.final_state.score[p];
+    r.final_hash = session.own_hash[static_cast<size_t>(at)].value_or(o.final_hash);
     return r;
 }
 
@@ -294,6 +323,9 @@ void play_tick() {
         session_add_local(session, local_frame());
     const SessionStep step = session_advance(session);
     session_send(session);
+    if (peer_link.state == LinkState::Connected &&
+        seconds_now() - session_heard_at >= NET_LOST_SECONDS)
+        link_lose(peer_link);
     paused_now = step == SessionStep::Paused;
     if (paused_now)
         pause_latch = true;
@@ -306,11 +338,11 @@ void play_tick() {
         return;
     }
     if (step == SessionStep::Disagree) {
-        keep_disagreement(online_record());
+        keep_disagreement(disagreement_record());
         end_with_notice(Outcome::Disagree, "the two games disagree");
         return;
     }
-    if (step == SessionStep::Ended && session_confirmed(session)) {
+    if (step == SessionStep::Ended && session_finished(session)) {
         keep_replay(online_record());
         outcome = match.match_over ? Outcome::TimeUp : Outcome::Left;
     }
@@ -378,8 +410,10 @@ void draw() {
         draw_line(notice.c_str(), 110);
         return;
     }
-    // Waiting for the other machine for a second, or not hearing from it for two.
-    if (waiting_ticks > SAY_WAITING_TICKS || link_silent_seconds(peer_link) >= NET_QUIET_SECONDS) {
+    // Waiting for the other machine for a second, or not hearing from it, or from its match, for
+    // two.
+    if (waiting_ticks > SAY_WAITING_TICKS || link_silent_seconds(peer_link) >= NET_QUIET_SECONDS ||
+        seconds_now() - session_heard_at >= NET_QUIET_SECONDS) {
         const std::string line = "waiting for " + other_player_name() + " ...";
         draw_line(line.c_str(), FIELD_H - 12);
     }
@@ -487,6 +521,7 @@ int run_online_flow(const ScreenSet &screens) {
         play_music(MUS_STORY);
         run_screen(online_match_screen);
         match_running = false;
+        session_ended_at = seconds_now();
         if (close_requested)
             break;
         if (outcome == Outcome::TimeUp) {

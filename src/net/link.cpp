@@ -387,15 +387,19 @@ void handle(NetLink &link, ENetEvent &e) {
     }
 }
 
+void lose(NetLink &link) {
+    link.state = LinkState::Lost;
+    link.why = "nothing heard from the other player for " +
+               std::to_string(static_cast<int>(NET_LOST_SECONDS)) + " seconds";
+    enet_peer_disconnect_now(link.peer, LEFT_LOST);
+    link.peer = nullptr;
+}
+
 void check_silence(NetLink &link) {
     if (!link.peer || now(link) - link.last_heard < NET_LOST_SECONDS)
         return;
     if (link.state == LinkState::Connected) {
-        link.state = LinkState::Lost;
-        link.why = "nothing heard from the other player for " +
-                   std::to_string(static_cast<int>(NET_LOST_SECONDS)) + " seconds";
-        enet_peer_disconnect_now(link.peer, LEFT_LOST);
-        link.peer = nullptr;
+        lose(link);
     } else if (link.hosting && link.state == LinkState::Waiting) {
         // Connected, but never said hello: the place is free again.
         enet_peer_disconnect_now(link.peer, LEFT_LOST);
@@ -627,6 +631,11 @@ std::vector<std::string> link_local_addresses() {
             out.push_back(ip);
     }
     return out;
+}
+
+void link_lose(NetLink &link) {
+    if (link.host && link.peer && link.state == LinkState::Connected)
+        lose(link);
 }
 
 void link_drop_peer(NetLink &link) {

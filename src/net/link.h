@@ -90,6 +90,10 @@ double link_silent_seconds(const NetLink &link);
 std::string link_peer_address(const NetLink &link);
 std::vector<std::string> link_local_addresses();
 
+// The game above has heard nothing of its match from the other side for NET_LOST_SECONDS, though
+// ENet still hears its pings: the link is Lost, as when nothing at all is heard.
+void link_lose(NetLink &link);
+
 // Hosting: lets the player go and waits for another. Joined: says Bye and ends the link.
 void link_drop_peer(NetLink &link);
 // Says Bye if connected, waits a little for it to leave, and closes everything.
