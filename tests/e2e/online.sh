@@ -2,21 +2,25 @@
 # shellcheck disable=SC2015 # "A && B || e2e_fail": the failure is meant to follow either check
 # Online play between two copies of the real program on one machine, each on an X display of its
 # own, the joiner reaching the host through a relay on loopback that holds every datagram back
-# 40 ms each way and loses 5 % of them. The host's menu says a player joined; START on the host
-# starts the match on both; player 1 plays with keys, the computer plays player 2 on the joiner,
-# and a flood of garbage datagrams at the host's port changes nothing: both screens end on the
-# same final scores and both machines keep the very same replay, which replays offline as
-# recorded. START on the joiner starts the rematch on both; the joiner killed in the middle of it
-# brings the host back to its menu within 6 s, saying the connection was lost. A game of another
-# version is refused, and both sides name both versions. A joiner whose host dies ends with
-# status 1, saying the connection was lost.
-#   online.sh GAME_BINARY RELAY PROBE_OF_ANOTHER_VERSION
+# 40 ms each way and loses 5 % of them. The host's menu says a player joined, the joiner's whom
+# it joined; START on the host starts the match on both; player 1 plays with keys, the computer
+# plays player 2 on the joiner, and a flood of garbage datagrams at the host's port changes
+# nothing: both screens end on the same final scores and both machines keep the very same
+# replay, which replays offline as recorded. START on the joiner starts the rematch on both; P on
+# the host pauses both and Space on the joiner lets both go on; a joiner that stands still for a
+# while has the host say it waits for player 2; the joiner killed in the middle of the match
+# brings the host back to its menu within 6 s, saying the connection was lost. A game of
+# another version is refused, and both sides name both versions. A joiner that leaves from its
+# menu ends with status 0 and the host says so; a joiner whose host dies ends with status 1,
+# saying the connection was lost.
+#   online.sh GAME_BINARY RELAY PROBE_OF_ANOTHER_VERSION GLYPHS_HELPER
 set -u
 source "$(dirname "$0")/lib.sh"
-usage="usage: online.sh GAME_BINARY RELAY PROBE_OF_ANOTHER_VERSION"
+usage="usage: online.sh GAME_BINARY RELAY PROBE_OF_ANOTHER_VERSION GLYPHS_HELPER"
 game=${1:?$usage}
 relay=${2:?$usage}
 old_probe=${3:?$usage}
+glyphs=${4:?$usage}
 
 e2e_init
 e2e_start_xvfb
@@ -52,22 +56,52 @@ relay_port=$((port + 1))
     --seconds 240 >"$E2E_TMP/relay.log" 2>&1 &
 relay_pid=$!
 
+# A joiner on its own display, named NAME for its logs, with the options given; $join_pid.
+start_joiner() {
+    local name=$1
+    shift
+    (cd "$E2E_REPO_ROOT" && DISPLAY=$join_display HOME=$join_home \
+        XDG_CONFIG_HOME=$join_home/.config ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
+        exec nice -n "${E2E_NICE:-10}" "$game" --mute "$@") >"$E2E_TMP/$name-stdout.log" \
+        2>"$E2E_TMP/$name-stderr.log" &
+    join_pid=$!
+}
+# Waits up to 12 s for the joiner to end; its exit status in $join_status.
+wait_for_joiner() {
+    for _ in $(seq 120); do
+        kill -0 "$join_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$join_pid" 2>/dev/null && e2e_fail "the joiner still runs 12 s later"
+    wait "$join_pid"
+    join_status=$?
+    join_pid=""
+}
+
 e2e_start_game "$game" "$host_home" --mute --host="$port"
-(cd "$E2E_REPO_ROOT" && DISPLAY=$join_display HOME=$join_home XDG_CONFIG_HOME=$join_home/.config \
-    ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" exec nice -n "${E2E_NICE:-10}" "$game" --mute \
-    --join="127.0.0.1:$relay_port" --computer=hard) >"$E2E_TMP/join-stdout.log" \
-    2>"$E2E_TMP/join-stderr.log" &
-join_pid=$!
+start_joiner join --join="127.0.0.1:$relay_port" --computer=hard
 
 on_host() { DISPLAY=$host_display "$@"; }
 on_joiner() { DISPLAY=$join_display "$@"; }
-# The menu's note, two lines from field row 190: white text there.
-note_shows() { [ "$(e2e_count_colour "255 255 255" 0 190 319 207)" -gt 40 ]; }
-host_menu_with_player() { e2e_on_menu 0 && note_shows; }
+# The title menu at rest on START with LINE as the first line of its note, in white at field row
+# 190, exactly.
+menu_says() { e2e_on_menu 0 && e2e_shows_centred_text "$glyphs" "$1" 190 "$E2E_WHITE"; }
+# The host's note for a while after the player came, then for as long as it stays.
+host_has_player() {
+    menu_says "player 2 has joined" || menu_says "player 2 is here, from 127.0.0.1"
+}
+# "paused" in white in the middle of the field, and the match's clock at the top left as a
+# checksum of its pixels ("time: 27", field x 5 to 69, rows 5 to 12).
+on_pause() { [ "$(e2e_count_colour "$E2E_WHITE" 136 100 183 107)" -gt 30 ]; }
+not_on_pause() { ! on_pause; }
+clock_face() {
+    e2e_scan_rows 5 12 '{ for (i = 1; i <= 6 * 72; i++) s = s " " $i } END { print s }' |
+        md5sum | cut -c1-12
+}
 
-on_host e2e_wait_for 20 host_menu_with_player || e2e_fail "the host's menu does not say a player joined"
-on_joiner e2e_wait_for 20 e2e_on_menu 0 || e2e_fail "no title menu on the joiner"
-on_joiner note_shows || e2e_fail "the joiner's menu does not say whom it joined"
+on_host e2e_wait_for 20 host_has_player || e2e_fail "the host's menu does not say a player joined"
+on_joiner e2e_wait_for 20 menu_says "joined to 127.0.0.1:$relay_port" ||
+    e2e_fail "the joiner's menu does not say whom it joined"
 
 # START on the host: a match on both.
 on_host e2e_start_match "on the host"
@@ -112,13 +146,39 @@ on_joiner e2e_press_until 10 space e2e_on_menu 0 ||
 on_joiner e2e_start_match "on the joiner"
 on_host e2e_wait_for 10 e2e_on_match || e2e_fail "START on the joiner started no match on the host"
 
+# P on the host pauses both at one tick, and the clock stands on both; Space on the joiner lets
+# both go on.
+on_host e2e_press_until 10 p on_pause || e2e_fail "P did not pause the host's match"
+on_joiner e2e_wait_for 5 on_pause || e2e_fail "P on the host did not pause the joiner's match"
+frozen=$(clock_face)
+sleep 1.5
+on_joiner e2e_grab
+[ "$(clock_face)" = "$frozen" ] && on_pause || e2e_fail "the joiner's clock ran on while paused"
+on_joiner e2e_press_until 10 space not_on_pause || e2e_fail "Space on the joiner did not go on"
+on_host e2e_wait_for 5 not_on_pause || e2e_fail "the host stayed paused when the joiner went on"
+clock_moved() { [ "$(clock_face)" != "$frozen" ]; }
+on_joiner e2e_wait_for 3 clock_moved || e2e_fail "the joiner's clock did not run on after the pause"
+
+# The joiner stands still for 3 s, as a machine may that the network cuts off for a while: the
+# host guesses eight ticks ahead, then waits, and says so; once the joiner goes on, so does the
+# host.
+waiting_line() { e2e_shows_centred_text "$glyphs" "waiting for player 2 ..." 228 "$E2E_WHITE"; }
+no_waiting_line() { ! waiting_line; }
+kill -STOP "$join_pid"
+on_host e2e_wait_for 5 waiting_line || e2e_fail "the host did not say it waits for player 2"
+sleep 1
+kill -CONT "$join_pid"
+on_host e2e_wait_for 5 no_waiting_line || e2e_fail "the host still waits after player 2 went on"
+on_joiner e2e_wait_for 5 e2e_on_match || e2e_fail "the joiner's match did not go on"
+
 # The joiner dies in the middle of it: the host is back on its menu within 6 s, saying so.
-sleep 2
+sleep 1
 kill -9 "$join_pid"
 killed=$(e2e_now)
 wait "$join_pid" 2>/dev/null
 join_pid=""
-on_host e2e_wait_for 10 host_menu_with_player || e2e_fail "the host did not come back to its menu"
+on_host e2e_wait_for 10 menu_says "the connection to player 2 was lost" ||
+    e2e_fail "the host did not come back to its menu saying the connection was lost"
 took=$(e2e_elapsed "$killed" "$E2E_WAIT_HIT")
 e2e_log "the host was back on its menu $took s after the joiner died"
 awk -v t="$took" 'BEGIN { exit !(t <= 6) }' || e2e_fail "the host took $took s to come back"
@@ -129,25 +189,29 @@ old_out=$("$old_probe" join 127.0.0.1 "$port" 2>&1) && e2e_fail "another version
     e2e_fail "the other version's refusal does not name both: $old_out"
 refused_on_host() { grep -q "refused a player: versions differ.*0\.9\.0" "$E2E_GAME_STDERR"; }
 e2e_wait_for 5 refused_on_host || e2e_fail "the host did not name the versions: $(tail -2 "$E2E_GAME_STDERR")"
-on_host e2e_wait_for 5 host_menu_with_player || e2e_fail "the host's menu does not say it refused"
+on_host e2e_wait_for 5 menu_says "refused pellmarsh 0.9.0:" ||
+    e2e_fail "the host's menu does not say it refused"
 
-# A new joiner, straight to the host; the host dies under it.
-(cd "$E2E_REPO_ROOT" && DISPLAY=$join_display HOME=$join_home XDG_CONFIG_HOME=$join_home/.config \
-    ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" exec "$game" --mute --join="127.0.0.1:$port") \
-    >"$E2E_TMP/join2-stdout.log" 2>"$E2E_TMP/join2-stderr.log" &
-join_pid=$!
-on_joiner e2e_wait_for 20 e2e_on_menu 0 || e2e_fail "no title menu on the second joiner"
+# A new joiner, straight to the host, leaves from its menu: it ends with status 0, and the host
+# says the player left and waits for the next.
+start_joiner join2 --join="127.0.0.1:$port"
+on_joiner e2e_wait_for 20 menu_says "joined to 127.0.0.1:$port" || e2e_fail "no title menu on the second joiner"
+for _ in $(seq 10); do
+    kill -0 "$join_pid" 2>/dev/null || break
+    on_joiner e2e_hold Escape 0.5
+done
+wait_for_joiner
+[ "$join_status" -eq 0 ] || e2e_fail "a joiner that left from its menu ended with status $join_status"
+on_host e2e_wait_for 5 menu_says "player 2 left" || e2e_fail "the host's menu does not say the player left"
+
+# Another joiner; the host dies under it.
+start_joiner join3 --join="127.0.0.1:$port"
+on_joiner e2e_wait_for 20 e2e_on_menu 0 || e2e_fail "no title menu on the third joiner"
 kill -9 "$E2E_GAME_PID"
 wait "$E2E_GAME_PID" 2>/dev/null
 E2E_GAME_PID=""
-for _ in $(seq 120); do
-    kill -0 "$join_pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$join_pid" 2>/dev/null && e2e_fail "the joiner still runs 12 s after its host died"
-wait "$join_pid"
-status=$?
-join_pid=""
-[ "$status" -eq 1 ] && grep -q "^pellmarsh: the connection to player 1 was lost$" "$E2E_TMP/join2-stderr.log" ||
-    e2e_fail "a joiner that lost its host: status $status, $(tail -2 "$E2E_TMP/join2-stderr.log")"
+wait_for_joiner
+[ "$join_status" -eq 1 ] &&
+    grep -q "^pellmarsh: the connection to player 1 was lost$" "$E2E_TMP/join3-stderr.log" ||
+    e2e_fail "a joiner that lost its host: status $join_status, $(tail -2 "$E2E_TMP/join3-stderr.log")"
 e2e_log "ok"
