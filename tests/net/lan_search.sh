@@ -84,9 +84,9 @@ took_ms=$((($(date +%s%N) - start) / 1000000))
     fail "a search for nothing gave status $status and '$out'"
 [ "$took_ms" -ge 900 ] && [ "$took_ms" -lt 3000 ] || fail "a search of 1 s took $took_ms ms"
 
-# A name nobody knows is named.
-out=$("$probe" join no-such-host.invalid 7355 2>&1)
-[ "$out" = 'cannot find the host "no-such-host.invalid"' ] || fail "an unknown name gave '$out'"
+# A name nobody knows is named; an empty label makes it one that no resolver is ever asked.
+out=$("$probe" join no-such-host..invalid 7355 2>&1)
+[ "$out" = 'cannot find the host "no-such-host..invalid"' ] || fail "an unknown name gave '$out'"
 
 [ "$failures" -eq 0 ] && echo "local network search: found, joined, and nothing found named"
 exit $((failures > 0))
