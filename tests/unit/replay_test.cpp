@@ -14,6 +14,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -398,16 +401,33 @@ TEST_F(GameTest, WhatIsNoReplayFileIsNamedWithoutWaitingOrReadingItAll) {
     }
 }
 
+// Root reads every file whatever its mode, so a run as root (as CI's) reads as nobody instead,
+// for that one read, and is root again before anything else happens.
+constexpr uid_t NOBODY_UID = 65534;
+bool read_without_privilege(const std::string &path, Replay &r, std::string &error) {
+    const bool root = geteuid() == 0;
+    if (root && seteuid(NOBODY_UID) != 0) {
+        error = std::string("cannot leave root: ") + std::strerror(errno);
+        return false;
+    }
+    const bool read = read_replay_file(path, r, error);
+    if (root && seteuid(0) != 0)
+        std::abort();
+    return read;
+}
+
 TEST_F(GameTest, AReplayWithoutPermissionToReadIsNamed) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     TempFolder tmp;
+    // Open to all but for the file's own mode, so that only that mode can refuse the read.
+    chmod(tmp.path.c_str(), 0755);
     const std::string path = tmp.path + "/locked.replay";
     fs::copy_file(REPLAYS + "two_people.replay", path);
-    chmod(path.c_str(), 0);
+    chmod(path.c_str(), 0644);
     Replay r;
     std::string error;
-    EXPECT_FALSE(read_replay_file(path, r, error));
+    ASSERT_TRUE(read_without_privilege(path, r, error)) << error;
+    chmod(path.c_str(), 0);
+    EXPECT_FALSE(read_without_privilege(path, r, error));
     EXPECT_EQ(error, path + ": Permission denied");
 }
 
