@@ -506,7 +506,32 @@ TEST_F(ReplayScreenTest, EscapeLeavesAtOnceAndAReplayOfALeftMatchEndsWhereItWasL
 
 // --- Keeping every match ---
 
-TEST_F(GameTest, EveryMatchIsKeptAsTheLastReplayAndInTheRecordFolder) {
+// A test that keeps replays points XDG_STATE_HOME and the record folder at folders of its own;
+// both go back to the run's however the test ends, or the matches of the tests after it would
+// be kept in a folder already gone.
+class KeepingTest : public GameTest {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        const char *home = std::getenv("XDG_STATE_HOME");
+        had_state_home = home != nullptr;
+        state_home = home ? home : "";
+    }
+    void TearDown() override {
+        if (had_state_home)
+            setenv("XDG_STATE_HOME", state_home.c_str(), 1);
+        else
+            unsetenv("XDG_STATE_HOME");
+        set_record_folder("");
+        GameTest::TearDown();
+    }
+
+  private:
+    bool had_state_home = false;
+    std::string state_home;
+};
+
+TEST_F(KeepingTest, EveryMatchIsKeptAsTheLastReplayAndInTheRecordFolder) {
     TempFolder state, records;
     setenv("XDG_STATE_HOME", (state.path + "/deeper").c_str(), 1);
     set_record_folder(records.path);
@@ -517,7 +542,6 @@ TEST_F(GameTest, EveryMatchIsKeptAsTheLastReplayAndInTheRecordFolder) {
     Replay other;
     ASSERT_TRUE(read_replay_file(REPLAYS + "every_blast.replay", other, error)) << error;
     keep_replay(other);
-    set_record_folder("");
 
     const std::string last = state.path + "/deeper/pellmarsh/last.replay";
     EXPECT_EQ(file_bytes(last), encode_replay(other)) << "the last match replaces the one before";
@@ -538,7 +562,7 @@ TEST_F(GameTest, EveryMatchIsKeptAsTheLastReplayAndInTheRecordFolder) {
 
 // Nowhere to write: the game says so and goes on; the old file stays whole and no half file
 // is left beside it.
-TEST_F(GameTest, AReplayThatCannotBeWrittenLeavesTheOldFileWhole) {
+TEST_F(KeepingTest, AReplayThatCannotBeWrittenLeavesTheOldFileWhole) {
     TempFolder tmp;
     const std::string path = tmp.path + "/last.replay";
     fs::create_directory(path);
