@@ -10,6 +10,8 @@
 #include "match/sync_test.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -531,6 +533,14 @@ class KeepingTest : public GameTest {
     std::string state_home;
 };
 
+std::vector<std::string> names_in(const std::string &folder) {
+    std::vector<std::string> names;
+    for (const auto &e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
 TEST_F(KeepingTest, EveryMatchIsKeptAsTheLastReplayAndInTheRecordFolder) {
     TempFolder state, records;
     setenv("XDG_STATE_HOME", (state.path + "/deeper").c_str(), 1);
@@ -547,22 +557,71 @@ TEST_F(KeepingTest, EveryMatchIsKeptAsTheLastReplayAndInTheRecordFolder) {
     EXPECT_EQ(file_bytes(last), encode_replay(other)) << "the last match replaces the one before";
     EXPECT_EQ(fs::status(state.path + "/deeper/pellmarsh").permissions() & fs::perms::all,
               fs::perms::owner_all);
-    std::vector<std::string> names;
-    for (const auto &e : fs::directory_iterator(records.path))
-        names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
+    const std::vector<std::string> names = names_in(records.path);
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(file_bytes(records.path + "/" + names[0]), encode_replay(r)) << "sorted by time";
     EXPECT_EQ(file_bytes(records.path + "/" + names[1]), encode_replay(other));
-    EXPECT_EQ(std::distance(fs::directory_iterator(state.path + "/deeper/pellmarsh"),
-                            fs::directory_iterator()),
-              1)
+    EXPECT_EQ(names_in(state.path + "/deeper/pellmarsh"), std::vector<std::string>{"last.replay"})
         << "no file left half written";
 }
 
-// Nowhere to write: the game says so and goes on; the old file stays whole and no half file
-// is left beside it.
-TEST_F(KeepingTest, AReplayThatCannotBeWrittenLeavesTheOldFileWhole) {
+// While it lives, no file of the process may grow past `bytes`, as if the disk were full there.
+// SIGXFSZ is ignored meanwhile, so that a write past it fails with EFBIG instead of ending the
+// test; root is held to the limit as anyone is.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &saved_action);
+        getrlimit(RLIMIT_FSIZE, &saved_limit);
+        struct rlimit lower = saved_limit;
+        lower.rlim_cur = bytes;
+        in_force = bytes < saved_limit.rlim_cur && setrlimit(RLIMIT_FSIZE, &lower) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_limit);
+        sigaction(SIGXFSZ, &saved_action, nullptr);
+    }
+    bool in_force = false;
+
+  private:
+    struct rlimit saved_limit;
+    struct sigaction saved_action;
+};
+
+// The disk fills half way through the next replay: the last one stays as it was, byte for byte,
+// the game says so in one line, and nothing half written is left beside it.
+TEST_F(KeepingTest, AReplayCutShortByAFullDiskLeavesTheOldFileWhole) {
+    TempFolder state;
+    setenv("XDG_STATE_HOME", state.path.c_str(), 1);
+    Replay before, next;
+    std::string error;
+    ASSERT_TRUE(read_replay_file(REPLAYS + "left_with_escape.replay", before, error)) << error;
+    ASSERT_TRUE(read_replay_file(REPLAYS + "two_people.replay", next, error)) << error;
+    keep_replay(before);
+    const std::string folder = state.path + "/pellmarsh";
+    ASSERT_EQ(file_bytes(folder + "/last.replay"), encode_replay(before));
+
+    // The message goes to a fresh file, far below the limit.
+    testing::internal::CaptureStderr();
+    bool limited;
+    {
+        FileSizeLimit full(encode_replay(next).size() / 2);
+        limited = full.in_force;
+        keep_replay(next);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(limited) << "no limit on the size of files could be set";
+    EXPECT_EQ(said, "pellmarsh: cannot keep the replay: " + folder +
+                        "/last.replay: cannot write: " + std::strerror(EFBIG) + "\n");
+    EXPECT_EQ(file_bytes(folder + "/last.replay"), encode_replay(before));
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"last.replay"});
+}
+
+// A folder where the last replay goes, and a file where its folder goes: the game says so in
+// one line and goes on, and leaves no half file beside either.
+TEST_F(KeepingTest, AReplayThatCannotBeWrittenIsNamedAndLeavesNoHalfFile) {
     TempFolder tmp;
     const std::string path = tmp.path + "/last.replay";
     fs::create_directory(path);
@@ -572,7 +631,8 @@ TEST_F(KeepingTest, AReplayThatCannotBeWrittenLeavesTheOldFileWhole) {
     ASSERT_TRUE(read_replay_file(REPLAYS + "two_people.replay", r, error)) << error;
     EXPECT_FALSE(write_replay_file(path, r, error));
     EXPECT_EQ(error.rfind(path + ": cannot write: ", 0), 0u) << error;
-    EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path), fs::directory_iterator()), 1);
+    EXPECT_EQ(names_in(tmp.path), std::vector<std::string>{"last.replay"});
+    EXPECT_EQ(file_bytes(path + "/inside"), std::vector<uint8_t>{1});
 
     setenv("XDG_STATE_HOME", (path + "/inside").c_str(), 1);
     testing::internal::CaptureStderr();
