@@ -70,7 +70,12 @@ bool read_replay_file(const std::string &path, Replay &r, std::string &error) {
     if (fd < 0)
         return fail(error, path + ": " + std::strerror(errno));
     struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fd, &st) != 0) {
+        const int saved = errno;
+        ::close(fd);
+        return fail(error, path + ": " + std::strerror(saved));
+    }
+    if (!S_ISREG(st.st_mode)) {
         const bool folder = S_ISDIR(st.st_mode);
         ::close(fd);
         return fail(error, path + (folder ? ": is a folder, not a replay" : ": is not a file"));

@@ -2,7 +2,8 @@
 # The command line is answered before the display is touched: with no X display at all, --help,
 # --version and --print-config print on stdout and exit 0, a mistake prints two lines on stderr
 # and exits 2, a configuration file with a mistake in it one line. Online play that cannot start
-# (nothing to join, an unknown host, a port taken) says why in one line and exits 1.
+# (nothing to join, an unknown host, a port taken), a replay cut short and a record folder that
+# cannot be made say why in one line and exit 1: about the file or the folder, not the display.
 #   command_line.sh GAME_BINARY
 set -u
 source "$(dirname "$0")/lib.sh"
@@ -16,6 +17,8 @@ TRY="Try 'pellmarsh --help' for more information."
 CFG_HEAD='# Pellmarsh controls, read at start-up from $XDG_CONFIG_HOME/pellmarsh/pellmarsh.cfg'
 bad="$E2E_TMP/bad.cfg"
 printf '[player2]\nup = W W\n' >"$bad"
+cut="$E2E_TMP/cut.replay"
+head -c 100 "$E2E_REPO_ROOT/tests/data/replays/two_people.replay" >"$cut"
 # A port where nothing answers, and one another program holds (on loopback and every address).
 free_port=$((30000 + ($$ % 10000) * 2))
 taken_port=$((free_port + 1))
@@ -44,6 +47,9 @@ cases=(
     "--host=$taken_port|1||pellmarsh: cannot host on UDP port $taken_port: it is in use by another program"
     "--join=box:|2||pellmarsh: invalid address 'box:'; give HOST or HOST:PORT, HOST a name or an IPv4 address/$TRY"
     "--host=70000|2||pellmarsh: invalid port '70000'; give a whole number from 1 to 65535/$TRY"
+    "--replay=$cut|1||pellmarsh: $cut: the replay is cut short, in its layout"
+    "--record=$bad|2||pellmarsh: '$bad' is not a folder to record in/$TRY"
+    "--record=$bad/replays|1||pellmarsh: cannot record in $bad/replays: Not a directory"
 )
 for c in "${cases[@]}"; do
     IFS='|' read -r args status out err <<<"$c"

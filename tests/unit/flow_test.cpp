@@ -2,11 +2,15 @@
 
 #include "match/final_scores.h"
 #include "match/match.h"
+#include "match/replay.h"
 #include "screens/instructions.h"
 #include "screens/intro.h"
 #include "screens/title_menu.h"
 #include "app/flow.h"
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -149,6 +153,31 @@ TEST_F(FlowTest, AClosedWindowEndsTheFlowAfterItsScreen) {
     };
     for (const Case &c : cases)
         EXPECT_EQ(run(c.menus, c.matches, c.closing), c.expected) << "closed on " << c.closing;
+}
+
+// A match left with Escape or by the close button is kept as surely as one the clock ended.
+TEST_F(FlowTest, EveryMatchIsKeptAsTheLastReplayHoweverItEnds) {
+    const std::string last = replay_state_folder() + "/last.replay";
+    struct Case {
+        const char *ending;
+        std::vector<std::string> menus;
+        std::vector<std::string> matches;
+        const char *closing;
+    };
+    const Case cases[] = {
+        {"the clock", {"start", "exit"}, {"clock"}, ""},
+        {"Escape", {"start", "exit"}, {"escape"}, ""},
+        {"the close button", {"start"}, {"escape"}, "match"},
+    };
+    for (const Case &c : cases) {
+        std::filesystem::remove(last);
+        run(c.menus, c.matches, c.closing);
+        std::ifstream in(last, std::ios::binary);
+        const std::vector<uint8_t> kept{std::istreambuf_iterator<char>(in),
+                                        std::istreambuf_iterator<char>()};
+        EXPECT_TRUE(in.is_open()) << "no replay kept after " << c.ending;
+        EXPECT_EQ(kept, encode_replay(played_match_record())) << c.ending;
+    }
 }
 
 TEST_F(FlowTest, AfterTheFinalScoresTheMenuOpensWithTheMatchFlagsCleared) {

@@ -10,10 +10,15 @@
 #include "match/sync_test.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -398,16 +403,33 @@ TEST_F(GameTest, WhatIsNoReplayFileIsNamedWithoutWaitingOrReadingItAll) {
     }
 }
 
+// Root reads every file whatever its mode, so a run as root (as CI's) reads as nobody instead,
+// for that one read, and is root again before anything else happens.
+constexpr uid_t NOBODY_UID = 65534;
+bool read_without_privilege(const std::string &path, Replay &r, std::string &error) {
+    const bool root = geteuid() == 0;
+    if (root && seteuid(NOBODY_UID) != 0) {
+        error = std::string("cannot leave root: ") + std::strerror(errno);
+        return false;
+    }
+    const bool read = read_replay_file(path, r, error);
+    if (root && seteuid(0) != 0)
+        std::abort();
+    return read;
+}
+
 TEST_F(GameTest, AReplayWithoutPermissionToReadIsNamed) {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "root reads every file";
     TempFolder tmp;
+    // Open to all but for the file's own mode, so that only that mode can refuse the read.
+    chmod(tmp.path.c_str(), 0755);
     const std::string path = tmp.path + "/locked.replay";
     fs::copy_file(REPLAYS + "two_people.replay", path);
-    chmod(path.c_str(), 0);
+    chmod(path.c_str(), 0644);
     Replay r;
     std::string error;
-    EXPECT_FALSE(read_replay_file(path, r, error));
+    ASSERT_TRUE(read_without_privilege(path, r, error)) << error;
+    chmod(path.c_str(), 0);
+    EXPECT_FALSE(read_without_privilege(path, r, error));
     EXPECT_EQ(error, path + ": Permission denied");
 }
 
@@ -486,7 +508,40 @@ TEST_F(ReplayScreenTest, EscapeLeavesAtOnceAndAReplayOfALeftMatchEndsWhereItWasL
 
 // --- Keeping every match ---
 
-TEST_F(GameTest, EveryMatchIsKeptAsTheLastReplayAndInTheRecordFolder) {
+// A test that keeps replays points XDG_STATE_HOME and the record folder at folders of its own;
+// both go back to the run's however the test ends, or the matches of the tests after it would
+// be kept in a folder already gone.
+class KeepingTest : public GameTest {
+  protected:
+    void SetUp() override {
+        GameTest::SetUp();
+        const char *home = std::getenv("XDG_STATE_HOME");
+        had_state_home = home != nullptr;
+        state_home = home ? home : "";
+    }
+    void TearDown() override {
+        if (had_state_home)
+            setenv("XDG_STATE_HOME", state_home.c_str(), 1);
+        else
+            unsetenv("XDG_STATE_HOME");
+        set_record_folder("");
+        GameTest::TearDown();
+    }
+
+  private:
+    bool had_state_home = false;
+    std::string state_home;
+};
+
+std::vector<std::string> names_in(const std::string &folder) {
+    std::vector<std::string> names;
+    for (const auto &e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(KeepingTest, EveryMatchIsKeptAsTheLastReplayAndInTheRecordFolder) {
     TempFolder state, records;
     setenv("XDG_STATE_HOME", (state.path + "/deeper").c_str(), 1);
     set_record_folder(records.path);
@@ -497,28 +552,76 @@ TEST_F(GameTest, EveryMatchIsKeptAsTheLastReplayAndInTheRecordFolder) {
     Replay other;
     ASSERT_TRUE(read_replay_file(REPLAYS + "every_blast.replay", other, error)) << error;
     keep_replay(other);
-    set_record_folder("");
 
     const std::string last = state.path + "/deeper/pellmarsh/last.replay";
     EXPECT_EQ(file_bytes(last), encode_replay(other)) << "the last match replaces the one before";
     EXPECT_EQ(fs::status(state.path + "/deeper/pellmarsh").permissions() & fs::perms::all,
               fs::perms::owner_all);
-    std::vector<std::string> names;
-    for (const auto &e : fs::directory_iterator(records.path))
-        names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
+    const std::vector<std::string> names = names_in(records.path);
     ASSERT_EQ(names.size(), 2u);
     EXPECT_EQ(file_bytes(records.path + "/" + names[0]), encode_replay(r)) << "sorted by time";
     EXPECT_EQ(file_bytes(records.path + "/" + names[1]), encode_replay(other));
-    EXPECT_EQ(std::distance(fs::directory_iterator(state.path + "/deeper/pellmarsh"),
-                            fs::directory_iterator()),
-              1)
+    EXPECT_EQ(names_in(state.path + "/deeper/pellmarsh"), std::vector<std::string>{"last.replay"})
         << "no file left half written";
 }
 
-// Nowhere to write: the game says so and goes on; the old file stays whole and no half file
-// is left beside it.
-TEST_F(GameTest, AReplayThatCannotBeWrittenLeavesTheOldFileWhole) {
+// While it lives, no file of the process may grow past `bytes`, as if the disk were full there.
+// SIGXFSZ is ignored meanwhile, so that a write past it fails with EFBIG instead of ending the
+// test; root is held to the limit as anyone is.
+class FileSizeLimit {
+  public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        struct sigaction ignore = {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &saved_action);
+        getrlimit(RLIMIT_FSIZE, &saved_limit);
+        struct rlimit lower = saved_limit;
+        lower.rlim_cur = bytes;
+        in_force = bytes < saved_limit.rlim_cur && setrlimit(RLIMIT_FSIZE, &lower) == 0;
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &saved_limit);
+        sigaction(SIGXFSZ, &saved_action, nullptr);
+    }
+    bool in_force = false;
+
+  private:
+    struct rlimit saved_limit;
+    struct sigaction saved_action;
+};
+
+// The disk fills half way through the next replay: the last one stays as it was, byte for byte,
+// the game says so in one line, and nothing half written is left beside it.
+TEST_F(KeepingTest, AReplayCutShortByAFullDiskLeavesTheOldFileWhole) {
+    TempFolder state;
+    setenv("XDG_STATE_HOME", state.path.c_str(), 1);
+    Replay before, next;
+    std::string error;
+    ASSERT_TRUE(read_replay_file(REPLAYS + "left_with_escape.replay", before, error)) << error;
+    ASSERT_TRUE(read_replay_file(REPLAYS + "two_people.replay", next, error)) << error;
+    keep_replay(before);
+    const std::string folder = state.path + "/pellmarsh";
+    ASSERT_EQ(file_bytes(folder + "/last.replay"), encode_replay(before));
+
+    // The message goes to a fresh file, far below the limit.
+    testing::internal::CaptureStderr();
+    bool limited;
+    {
+        FileSizeLimit full(encode_replay(next).size() / 2);
+        limited = full.in_force;
+        keep_replay(next);
+    }
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_TRUE(limited) << "no limit on the size of files could be set";
+    EXPECT_EQ(said, "pellmarsh: cannot keep the replay: " + folder +
+                        "/last.replay: cannot write: " + std::strerror(EFBIG) + "\n");
+    EXPECT_EQ(file_bytes(folder + "/last.replay"), encode_replay(before));
+    EXPECT_EQ(names_in(folder), std::vector<std::string>{"last.replay"});
+}
+
+// A folder where the last replay goes, and a file where its folder goes: the game says so in
+// one line and goes on, and leaves no half file beside either.
+TEST_F(KeepingTest, AReplayThatCannotBeWrittenIsNamedAndLeavesNoHalfFile) {
     TempFolder tmp;
     const std::string path = tmp.path + "/last.replay";
     fs::create_directory(path);
@@ -528,7 +631,8 @@ TEST_F(GameTest, AReplayThatCannotBeWrittenLeavesTheOldFileWhole) {
     ASSERT_TRUE(read_replay_file(REPLAYS + "two_people.replay", r, error)) << error;
     EXPECT_FALSE(write_replay_file(path, r, error));
     EXPECT_EQ(error.rfind(path + ": cannot write: ", 0), 0u) << error;
-    EXPECT_EQ(std::distance(fs::directory_iterator(tmp.path), fs::directory_iterator()), 1);
+    EXPECT_EQ(names_in(tmp.path), std::vector<std::string>{"last.replay"});
+    EXPECT_EQ(file_bytes(path + "/inside"), std::vector<uint8_t>{1});
 
     setenv("XDG_STATE_HOME", (path + "/inside").c_str(), 1);
     testing::internal::CaptureStderr();

@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 
 void press(int scancode) {
@@ -144,8 +145,10 @@ void reset_shared_state() {
     for (int p = 0; p < PLAYER_COUNT; ++p)
         play_by_computer(p, ComputerLevel::Off);
     set_bindings(default_bindings());
-    // No pads until a test plugs one in by filling joy[].
+    // No pads until a test plugs one in by filling joy[]; a test that only sets num_joysticks
+    // finds no stick leaned and no button held by the test before it.
     num_joysticks = 0;
+    std::memset(joy, 0, sizeof(JOYSTICK_INFO) * MAX_JOYSTICKS);
     // The match screen deals and plays, no replay.
     watch_replay(nullptr);
 }
