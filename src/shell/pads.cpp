@@ -106,15 +106,6 @@ int open_device(int i, std::string &opened) {
     return -1;
 }
 
-void forget_pads() {
-    remove_joystick();
-    for (int pad = 0; pad < MAX_JOYSTICKS; ++pad) {
-        watch_pad_device(pad, -1);
-        device_index[pad] = -1;
-        names[pad].clear();
-    }
-}
-
 // Opens every pad there is, numbered in the order of their places with the empty places left
 // out: with the first of two pads pulled out, Allegro alone would stop at the first place and
 // find neither.
@@ -217,6 +208,16 @@ PadLayout usual_pad_layout(int axes, int buttons) {
 void set_pad_layout(int pad, const PadLayout &layout) {
     if (pad >= 0 && pad < MAX_JOYSTICKS)
         layouts[pad] = layout;
+}
+
+void forget_pads() {
+    remove_joystick();
+    for (int pad = 0; pad < MAX_JOYSTICKS; ++pad) {
+        watch_pad_device(pad, -1);
+        device_index[pad] = -1;
+        names[pad].clear();
+        layouts[pad] = PadLayout{};
+    }
 }
 
 void install_pads() {

@@ -32,6 +32,9 @@ void install_pads();
 // tries to open the devices no pad holds, a few failed opens. Opening again starts every pad
 // from what the kernel says it holds now and renumbers them, so the menus call it, never a match.
 void refresh_pads();
+// Closes every pad and forgets what was learnt of it (its layout, name, device and whether it
+// was pulled out), as though none had been found; the next scan starts afresh.
+void forget_pads();
 // Reads what the pads did since the last call, and drops a pad that was pulled out: it holds
 // nothing from then on, even in a match. The screen loop calls it before every tick.
 void poll_pads();
