@@ -2,6 +2,7 @@
 // from the very tick it stood at, P is a pause key only where no player has it, and a window that
 // loses the focus pauses the match and quiets the music.
 #include "match_fixture.h"
+#include "pad_fixture.h"
 
 #include "match/replay.h"
 #include "shell/focus.h"
@@ -16,13 +17,13 @@ TEST_F(PauseTest, APausedMatchStandsStillAndGoesOnFromTheTickItStoodAt) {
     std::srand(4);
     match_enter();
     const MatchState dealt = match;
-    auto hold = [](int t) {
+    auto play = [](int t) {
         key[KEY_RIGHT] = t % 40 < 30;
         key[KEY_M] = t % 60 == 20;
         key[KEY_W] = t % 50 < 20;
     };
     for (int t = 0; t < 100; ++t) {
-        hold(t);
+        play(t);
         match_update();
     }
     press(KEY_P);
@@ -30,7 +31,7 @@ TEST_F(PauseTest, APausedMatchStandsStillAndGoesOnFromTheTickItStoodAt) {
     ASSERT_TRUE(match_paused());
     const MatchState at_pause = match;
     for (int t = 0; t < 500; ++t) {
-        hold(t);
+        play(t);
         match_update();
         ASSERT_TRUE(match == at_pause) << "paused tick " << t;
     }
@@ -41,7 +42,7 @@ TEST_F(PauseTest, APausedMatchStandsStillAndGoesOnFromTheTickItStoodAt) {
     ASSERT_FALSE(match_paused());
     release(KEY_P);
     for (int t = 100; t < 300; ++t) {
-        hold(t);
+        play(t);
         match_update();
     }
     EXPECT_EQ(MATCH_TICKS - match.ticks_left, 300);
@@ -57,21 +58,36 @@ TEST_F(PauseTest, APausedMatchStandsStillAndGoesOnFromTheTickItStoodAt) {
     EXPECT_TRUE(r.controls[0][105].right && r.controls[1][105].up);
 }
 
-// Which keys pause and which go on: P (unless a player's), Pause, then P, Pause or Space.
-TEST_F(PauseTest, PauseAndGoOnKeys) {
+// A row's input on player 1's pad rather than the keyboard: PAD_INPUT + the button.
+constexpr int PAD_INPUT = KEY_MAX;
+
+void hold_input(int input, bool down = true) {
+    if (input >= PAD_INPUT)
+        hold(0, input - PAD_INPUT, down);
+    else
+        key[input] = down;
+}
+
+// Which keys and buttons pause, and which then go on or leave: P (unless a player's), Pause or a
+// pad's Start; then P, Pause, Space or a pad's first button goes on, and Back leaves as Escape.
+TEST_F(PauseTest, PauseGoOnAndLeaveKeys) {
     struct Case {
         const char *what;
-        int pause_key, go_on_key;
+        int pause_with, then;
         bool p_bound;
-        bool pauses;
+        bool pauses, leaves;
     };
     const Case cases[] = {
-        {"P, P", KEY_P, KEY_P, false, true},
-        {"Pause, Space", KEY_PAUSE, KEY_SPACE, false, true},
-        {"P, Pause", KEY_P, KEY_PAUSE, false, true},
-        {"P when a player moves with it", KEY_P, KEY_P, true, false},
-        {"Pause when P is a player's", KEY_PAUSE, KEY_PAUSE, true, true},
+        {"P, P", KEY_P, KEY_P, false, true, false},
+        {"Pause, Space", KEY_PAUSE, KEY_SPACE, false, true, false},
+        {"P, Pause", KEY_P, KEY_PAUSE, false, true, false},
+        {"P when a player moves with it", KEY_P, KEY_P, true, false, false},
+        {"Pause when P is a player's", KEY_PAUSE, KEY_PAUSE, true, true, false},
+        {"a pad's Start, its first button", PAD_INPUT + BUTTON_START, PAD_INPUT + BUTTON_A, false,
+         true, false},
+        {"P, a pad's Back", KEY_P, PAD_INPUT + BUTTON_BACK, false, true, true},
     };
+    plug_pad(0);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Bindings b = default_bindings();
@@ -81,7 +97,7 @@ TEST_F(PauseTest, PauseAndGoOnKeys) {
         release_all_keys();
         lay_out_match();
         match_update();
-        press(c.pause_key);
+        hold_input(c.pause_with);
         match_update();
         EXPECT_EQ(match_paused(), c.pauses);
         if (!c.pauses) {
@@ -90,11 +106,20 @@ TEST_F(PauseTest, PauseAndGoOnKeys) {
         }
         match_update();
         EXPECT_TRUE(match_paused()) << "held, the key that paused does not go on";
-        release(c.pause_key);
+        hold_input(c.pause_with, false);
         match_update();
-        press(c.go_on_key);
+        hold_input(c.then);
         match_update();
-        EXPECT_FALSE(match_paused());
+        EXPECT_EQ(match_is_done(), c.leaves);
+        EXPECT_FALSE(match_over) << "left, not played out";
+        if (c.leaves) {
+            EXPECT_TRUE(match_paused()) << "left from the pause, not gone on first";
+        } else {
+            EXPECT_FALSE(match_paused());
+            match_update();
+            EXPECT_EQ(match.blasts_left[0], BLASTS_PER_MATCH) << "what went on, still held, blasts";
+        }
+        hold_input(c.then, false);
     }
 }
 
