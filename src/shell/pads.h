@@ -64,3 +64,8 @@ bool pad_start_held(int pad);
 // button is a button number, or PAD_START_BUTTONS for the pad's own leave button, its Back (its
 // Start pauses the match instead).
 bool pad_leave_held(int pad, int button);
+// Whether the pad is there with that button, its Start or that leave button, held or not: a
+// screen names only the buttons a player can press.
+bool pad_has_button(int pad, int button);
+bool pad_has_start(int pad);
+bool pad_has_leave(int pad, int button);

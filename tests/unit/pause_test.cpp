@@ -204,8 +204,92 @@ TEST_F(PauseTest, APausedMatchIsDrawnDimmedWithHowToGoOn) {
     EXPECT_NEAR(getr(ball), 128, 3) << "a ball at half its light";
     EXPECT_EQ(getg(ball) + getb(ball), 0);
     EXPECT_TRUE(shows_centred_text("paused", FIELD_W / 2, 100, col_white, -1));
-    EXPECT_TRUE(shows_centred_text("P or Space: go on", FIELD_W / 2, 120, col_white, -1));
+    EXPECT_TRUE(shows_centred_text("P, Pause or Space: go on", FIELD_W / 2, 120, col_white, -1));
     EXPECT_TRUE(shows_centred_text("Esc: leave the match", FIELD_W / 2, 132, col_white, -1));
+}
+
+// The notice names what goes on and what leaves at that moment, and nothing that does not: P
+// only while no player has it, a pad's buttons only while the pad is there and has them. Every
+// line fits the field in the built-in font, and is drawn a line below the one before.
+TEST_F(PauseTest, TheNoticeNamesWhatGoesOnAndWhatLeaves) {
+    struct Case {
+        const char *what;
+        bool p_bound;
+        int pads_plugged;
+        bool played;          // pad 1 plays player 1 and pad 2 player 2; else nobody plays
+        int leave_1, leave_2; // the players' pad_leave
+        bool start_and_back;  // in the pads' maps; else neither
+        const char *notice;   // its lines, each ended by |
+    };
+    const int back = PAD_START_BUTTONS;
+    const Case cases[] = {
+        {"no pad", false, 0, true, back, back, true,
+         "paused|P, Pause or Space: go on|Esc: leave the match|"},
+        {"P a player's", true, 0, true, back, back, true,
+         "paused|Pause or Space: go on|Esc: leave the match|"},
+        {"player 1's pad", false, 1, true, back, back, true,
+         "paused|P, Pause or Space: go on|pad Start or button 1: go on|"
+         "Esc or Back: leave the match|"},
+        {"both players' pads, P a player's", true, 2, true, back, back, true,
+         "paused|Pause or Space: go on|pad Start or button 1: go on|"
+         "Esc or Back: leave the match|"},
+        {"a pad nobody plays", false, 1, false, back, back, true,
+         "paused|P, Pause or Space: go on|pad button 1: go on|Esc: leave the match|"},
+        {"a pad with no Start or Back", false, 1, true, back, back, false,
+         "paused|P, Pause or Space: go on|pad button 1: go on|Esc: leave the match|"},
+        {"player 1 leaves with X, player 2 with Back", false, 2, true, BUTTON_X, back, true,
+         "paused|P, Pause or Space: go on|pad Start or button 1: go on|"
+         "Esc, button 3 or Back: leave the match|"},
+        {"each with a leave button of its own", false, 2, true, 9, 10, true,
+         "paused|P, Pause or Space: go on|pad Start or button 1: go on|"
+         "Esc, button 10 or button 11: leave|"},
+        {"a leave button the pad does not have", false, 1, true, PAD_BUTTONS, back, true,
+         "paused|P, Pause or Space: go on|pad Start or button 1: go on|Esc: leave the match|"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        reset_shared_state();
+        Bindings b = default_bindings();
+        if (c.p_bound)
+            b.key[1][ACTION_UP] = KEY_P;
+        if (!c.played)
+            b.pad[0] = b.pad[1] = NO_PAD;
+        b.pad_leave[0] = c.leave_1;
+        b.pad_leave[1] = c.leave_2;
+        set_bindings(b);
+        for (int n = 0; n < c.pads_plugged; ++n)
+            plug_pad(n, PAD_AXES, PAD_BUTTONS, c.start_and_back ? xbox_layout() : PadLayout{});
+        const std::vector<std::string> lines = pause_notice_lines();
+        std::string notice;
+        for (const std::string &line : lines) {
+            notice += line + "|";
+            EXPECT_LE(line.size(), NOTICE_CHARS) << line;
+        }
+        EXPECT_EQ(notice, c.notice);
+        clear_to_color(back_buffer, col_black);
+        draw_pause_notice();
+        const int ys[] = {100, 120, 132, 144};
+        for (size_t i = 0; i < lines.size() && i < 4; ++i)
+            EXPECT_TRUE(shows_centred_text(lines[i].c_str(), FIELD_W / 2, ys[i], col_white, -1))
+                << lines[i];
+    }
+}
+
+// The black under the notice grows with its lines: a ball under the last line of four is
+// hidden, and a ball just beside the black only dimmed.
+TEST_F(PauseTest, TheNoticesBlackTakesItsWidestAndItsLastLine) {
+    plug_pad(0);
+    // The widest line, 28 glyphs, from x 48 to 271: the black from 36 to 283, down to row 155.
+    place_ball(0, 160.5f, 155.5f);
+    place_ball(1, 34.5f, 125.5f);
+    match_update();
+    press(KEY_P);
+    match_update();
+    match_draw();
+    EXPECT_EQ(pixel(160, 155), col_black) << "under the last line";
+    EXPECT_NEAR(getr(pixel(160, 158)), 128, 3) << "below the black, dimmed";
+    EXPECT_EQ(pixel(37, 125), col_black) << "in the margin beside the widest line";
+    EXPECT_NEAR(getr(pixel(34, 125)), 128, 3) << "beside the black, dimmed";
 }
 
 } // namespace
