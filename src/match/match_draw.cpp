@@ -1,7 +1,10 @@
 // The field in flat shapes: goals, balls, players, then the scoreboard over them.
 #include "match/match.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 // Positions become pixels by truncation toward zero, as a plain conversion does.
 static int px(float v) {
@@ -55,15 +58,27 @@ void match_draw() {
         draw_pause_notice();
 }
 
+// "paused", then what goes on and what leaves from 20 pixels lower, a line every 12.
+static int notice_line_y(size_t i) {
+    return i == 0 ? 100 : 120 + 12 * static_cast<int>(i - 1);
+}
+
 void draw_pause_notice() {
     // The field stays to be seen, at half its light.
     set_trans_blender(0, 0, 0, 128);
     drawing_mode(DRAW_MODE_TRANS, nullptr, 0, 0);
     rectfill(back_buffer, 0, 0, FIELD_W - 1, FIELD_H - 1, col_black);
     solid_mode();
-    // The words on black of their own, so that no ball under them gets in the way of reading.
-    rectfill(back_buffer, FIELD_W / 2 - 92, 92, FIELD_W / 2 + 91, 143, col_black);
-    textout_centre_ex(back_buffer, font, "paused", FIELD_W / 2, 100, col_white, -1);
-    textout_centre_ex(back_buffer, font, "P or Space: go on", FIELD_W / 2, 120, col_white, -1);
-    textout_centre_ex(back_buffer, font, "Esc: leave the match", FIELD_W / 2, 132, col_white, -1);
+    // The words on black of their own, so that no ball under them gets in the way of reading:
+    // 12 pixels beside the widest line, 8 above the first and 4 below the last.
+    const std::vector<std::string> lines = pause_notice_lines();
+    int widest = 0;
+    for (const std::string &line : lines)
+        widest = std::max(widest, text_length(font, line.c_str()));
+    const int half = std::min(widest / 2 + 12, FIELD_W / 2);
+    rectfill(back_buffer, FIELD_W / 2 - half, notice_line_y(0) - 8, FIELD_W / 2 + half - 1,
+             notice_line_y(lines.size() - 1) + 11, col_black);
+    for (size_t i = 0; i < lines.size(); ++i)
+        textout_centre_ex(back_buffer, font, lines[i].c_str(), FIELD_W / 2, notice_line_y(i),
+                          col_white, -1);
 }

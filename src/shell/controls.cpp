@@ -2,6 +2,8 @@
 
 #include "shell/pads.h"
 
+#include <algorithm>
+
 namespace {
 
 ControlsSource sources[PLAYER_COUNT] = {nullptr, nullptr};
@@ -123,4 +125,53 @@ bool pause_held() {
 bool go_on_held() {
     return pause_held() || key_down(KEY_SPACE) ||
            any_pad([](int pad) { return pad_button_held(pad, MENU_CHOOSE_BUTTON); });
+}
+
+// "A", "A or B", "A, B or C".
+static std::string either(const std::vector<std::string> &names) {
+    std::string s;
+    for (size_t i = 0; i < names.size(); ++i)
+        s += (i == 0 ? "" : i + 1 == names.size() ? " or " : ", ") + names[i];
+    return s;
+}
+
+// The notice must never name a key or button that does nothing then, nor leave out one that
+// works: P bound to a player's move neither pauses nor goes on, and a pad player learns nothing
+// from the keys alone. The 40 glyphs across the field fit any two leave buttons only without
+// "the match".
+std::vector<std::string> pause_notice_lines() {
+    std::vector<std::string> keys;
+    if (!p_is_a_players())
+        keys.push_back("P");
+    keys.push_back("Pause");
+    keys.push_back("Space");
+    std::vector<std::string> lines = {"paused", either(keys) + ": go on"};
+
+    std::vector<std::string> buttons;
+    bool start = false;
+    for (int p = 0; p < PLAYER_COUNT; ++p)
+        start = start || pad_has_start(bindings.pad[p]);
+    if (start)
+        buttons.push_back("Start");
+    if (any_pad([](int pad) { return pad_has_button(pad, MENU_CHOOSE_BUTTON); }))
+        buttons.push_back("button 1");
+    if (!buttons.empty())
+        lines.push_back("pad " + either(buttons) + ": go on");
+
+    std::vector<std::string> leave = {"Esc"};
+    for (int p = 0; p < PLAYER_COUNT; ++p) {
+        const int button = bindings.pad_leave[p];
+        if (!pad_has_leave(bindings.pad[p], button))
+            continue;
+        // Counted from 1, as the controls' file and the instructions page count them.
+        const std::string name =
+            button == PAD_START_BUTTONS ? "Back" : "button " + std::to_string(button + 1);
+        if (std::find(leave.begin(), leave.end(), name) == leave.end())
+            leave.push_back(name);
+    }
+    std::string line = either(leave) + ": leave the match";
+    if (line.size() > NOTICE_CHARS)
+        line = either(leave) + ": leave";
+    lines.push_back(line);
+    return lines;
 }

@@ -82,3 +82,7 @@ void mask_held_over(PlayerControls &c, HeldOver &over);
 // Start pauses; the same, Space, or any pad's first button goes on.
 bool pause_held();
 bool go_on_held();
+// The pause notice: "paused", then what goes on and what leaves as the three above take them at
+// this moment, a pad's buttons only while that pad is there; each line at most NOTICE_CHARS.
+constexpr size_t NOTICE_CHARS = 40;
+std::vector<std::string> pause_notice_lines();

@@ -106,15 +106,6 @@ int open_device(int i, std::string &opened) {
     return -1;
 }
 
-void forget_pads() {
-    remove_joystick();
-    for (int pad = 0; pad < MAX_JOYSTICKS; ++pad) {
-        watch_pad_device(pad, -1);
-        device_index[pad] = -1;
-        names[pad].clear();
-    }
-}
-
 // Opens every pad there is, numbered in the order of their places with the empty places left
 // out: with the first of two pads pulled out, Allegro alone would stop at the first place and
 // find neither.
@@ -219,6 +210,16 @@ void set_pad_layout(int pad, const PadLayout &layout) {
         layouts[pad] = layout;
 }
 
+void forget_pads() {
+    remove_joystick();
+    for (int pad = 0; pad < MAX_JOYSTICKS; ++pad) {
+        watch_pad_device(pad, -1);
+        device_index[pad] = -1;
+        names[pad].clear();
+        layouts[pad] = PadLayout{};
+    }
+}
+
 void install_pads() {
     scanning = true;
     open_pads();
@@ -275,9 +276,13 @@ PadDirections pad_directions(int pad) {
     return d;
 }
 
-bool pad_button_held(int pad, int button) {
+bool pad_has_button(int pad, int button) {
     return present(pad) && button >= 0 && button < joy[pad].num_buttons &&
-           button < MAX_JOYSTICK_BUTTONS && joy[pad].button[button].b != 0;
+           button < MAX_JOYSTICK_BUTTONS;
+}
+
+bool pad_button_held(int pad, int button) {
+    return pad_has_button(pad, button) && joy[pad].button[button].b != 0;
 }
 
 // A d-pad that reports buttons is still a d-pad: its presses are directions, not buttons.
@@ -295,15 +300,25 @@ bool pad_any_button_held(int pad) {
     return false;
 }
 
+bool pad_has_start(int pad) {
+    return present(pad) && pad_has_button(pad, layouts[pad].start_button);
+}
+
 bool pad_start_held(int pad) {
     return present(pad) && pad_button_held(pad, layouts[pad].start_button);
 }
 
-bool pad_leave_held(int pad, int button) {
+// Start pauses; Back is the pad's way out.
+static int leave_button(int pad, int button) {
     if (button != PAD_START_BUTTONS)
-        return pad_button_held(pad, button);
-    if (!present(pad))
-        return false;
-    // Start pauses; Back is the pad's way out.
-    return pad_button_held(pad, layouts[pad].back_button);
+        return button;
+    return present(pad) ? layouts[pad].back_button : -1;
+}
+
+bool pad_has_leave(int pad, int button) {
+    return pad_has_button(pad, leave_button(pad, button));
+}
+
+bool pad_leave_held(int pad, int button) {
+    return pad_button_held(pad, leave_button(pad, button));
 }

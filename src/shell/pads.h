@@ -32,6 +32,9 @@ void install_pads();
 // tries to open the devices no pad holds, a few failed opens. Opening again starts every pad
 // from what the kernel says it holds now and renumbers them, so the menus call it, never a match.
 void refresh_pads();
+// Closes every pad and forgets what was learnt of it (its layout, name, device and whether it
+// was pulled out), as though none had been found; the next scan starts afresh.
+void forget_pads();
 // Reads what the pads did since the last call, and drops a pad that was pulled out: it holds
 // nothing from then on, even in a match. The screen loop calls it before every tick.
 void poll_pads();
@@ -61,3 +64,8 @@ bool pad_start_held(int pad);
 // button is a button number, or PAD_START_BUTTONS for the pad's own leave button, its Back (its
 // Start pauses the match instead).
 bool pad_leave_held(int pad, int button);
+// Whether the pad is there with that button, its Start or that leave button, held or not: a
+// screen names only the buttons a player can press.
+bool pad_has_button(int pad, int button);
+bool pad_has_start(int pad);
+bool pad_has_leave(int pad, int button);

@@ -44,7 +44,9 @@ e2e_wait_for 3 clock_moved || e2e_fail "the clock did not run on after the pause
 # Another window takes the focus: the match pauses by itself.
 xmessage -name other "another window" &
 other_pid=$!
-trap 'kill $other_pid 2>/dev/null' EXIT
+# On top of lib.sh's clean-up, not in its place: it stops Xvfb and openbox and keeps the evidence
+# of a failure, and it must see the script's own status, not the kill's.
+trap 'status=$?; kill $other_pid 2>/dev/null; (exit $status); e2e_cleanup' EXIT
 other=""
 for _ in $(seq 50); do
     other=$(xdotool search --onlyvisible --name '^other$' 2>/dev/null | head -1)

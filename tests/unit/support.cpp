@@ -2,13 +2,13 @@
 
 #include "match/computer_player.h"
 #include "match/replay.h"
+#include "shell/pads.h"
 #include "shell/startup.h"
 
 #include <allegro/internal/aintern.h>
 
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 
 void press(int scancode) {
@@ -145,10 +145,13 @@ void reset_shared_state() {
     for (int p = 0; p < PLAYER_COUNT; ++p)
         play_by_computer(p, ComputerLevel::Off);
     set_bindings(default_bindings());
-    // No pads until a test plugs one in by filling joy[]; a test that only sets num_joysticks
-    // finds no stick leaned and no button held by the test before it.
+    // No pads until a test plugs one in by filling joy[]: neither what Allegro's driver would
+    // hold (a button or a stick a test left held) nor what the pads module learnt of them (a
+    // layout, a pad pulled out, a watched device) passes to the next test.
+    forget_pads();
+    for (int pad = 0; pad < MAX_JOYSTICKS; ++pad)
+        joy[pad] = JOYSTICK_INFO{};
     num_joysticks = 0;
-    std::memset(joy, 0, sizeof(JOYSTICK_INFO) * MAX_JOYSTICKS);
     // The match screen deals and plays, no replay.
     watch_replay(nullptr);
 }
