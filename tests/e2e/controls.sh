@@ -165,11 +165,10 @@ e2e_wait_for 3 p2_up || e2e_fail "Z did not move player 2 up from $p2x $p2y: '$(
 pad_press $BUTTON_A
 e2e_wait_for 3 blasts_spent || e2e_fail "the pad's first button fired no blast"
 
-# "paused" in white in the middle of the dimmed field.
-on_pause() { [ "$(e2e_count_colour "255 255 255" 136 100 183 107)" -gt 30 ]; }
-going_on() { ! on_pause && e2e_on_match; }
+# The pad's Start pauses the match rather than leave it, and its first button goes on.
+going_on() { e2e_off_pause && e2e_on_match; }
 pad_press $BUTTON_START
-e2e_wait_for 5 on_pause || e2e_fail "the pad's Start did not pause the match"
+e2e_wait_for 5 e2e_on_pause || e2e_fail "the pad's Start did not pause the match"
 ! e2e_on_menu 0 || e2e_fail "the pad's Start left the match"
 pad_press $BUTTON_A
 e2e_wait_for 5 going_on || e2e_fail "the pad's first button did not go on after the pause"

@@ -634,6 +634,19 @@ e2e_on_match() {
         [ "$(e2e_count_colour "0 0 255" 5 25 100 32)" -gt 20 ]
 }
 
+# A paused match: "paused" in white in the middle of the field; e2e_off_pause, anything else.
+e2e_on_pause() {
+    [ "$(e2e_count_colour "255 255 255" 136 100 183 107)" -gt 30 ]
+}
+e2e_off_pause() { ! e2e_on_pause; }
+
+# Prints the match clock's line at the top left ("time: 27", field x 5 to 69, rows 5 to 12) of
+# the last grab as a checksum of its pixels: the same while the clock stands.
+e2e_clock_face() {
+    e2e_scan_rows 5 12 '{ for (i = 1; i <= 6 * 72; i++) s = s " " $i } END { print s }' |
+        md5sum | cut -c1-12
+}
+
 # The final scores: "your final scores were:" in white at y 25, the score lines at y 40 and 55.
 e2e_on_final_scores() {
     [ "$(e2e_count_colour "255 255 255" 58 25 241 32)" -gt 60 ] &&

@@ -90,14 +90,6 @@ menu_says() { e2e_on_menu 0 && e2e_shows_centred_text "$glyphs" "$1" 190 "$E2E_W
 host_has_player() {
     menu_says "player 2 has joined" || menu_says "player 2 is here, from 127.0.0.1"
 }
-# "paused" in white in the middle of the field, and the match's clock at the top left as a
-# checksum of its pixels ("time: 27", field x 5 to 69, rows 5 to 12).
-on_pause() { [ "$(e2e_count_colour "$E2E_WHITE" 136 100 183 107)" -gt 30 ]; }
-not_on_pause() { ! on_pause; }
-clock_face() {
-    e2e_scan_rows 5 12 '{ for (i = 1; i <= 6 * 72; i++) s = s " " $i } END { print s }' |
-        md5sum | cut -c1-12
-}
 
 on_host e2e_wait_for 20 host_has_player || e2e_fail "the host's menu does not say a player joined"
 on_joiner e2e_wait_for 20 menu_says "joined to 127.0.0.1:$relay_port" ||
@@ -148,15 +140,15 @@ on_host e2e_wait_for 10 e2e_on_match || e2e_fail "START on the joiner started no
 
 # P on the host pauses both at one tick, and the clock stands on both; Space on the joiner lets
 # both go on.
-on_host e2e_press_until 10 p on_pause || e2e_fail "P did not pause the host's match"
-on_joiner e2e_wait_for 5 on_pause || e2e_fail "P on the host did not pause the joiner's match"
-frozen=$(clock_face)
+on_host e2e_press_until 10 p e2e_on_pause || e2e_fail "P did not pause the host's match"
+on_joiner e2e_wait_for 5 e2e_on_pause || e2e_fail "P on the host did not pause the joiner's match"
+frozen=$(e2e_clock_face)
 sleep 1.5
 on_joiner e2e_grab
-[ "$(clock_face)" = "$frozen" ] && on_pause || e2e_fail "the joiner's clock ran on while paused"
-on_joiner e2e_press_until 10 space not_on_pause || e2e_fail "Space on the joiner did not go on"
-on_host e2e_wait_for 5 not_on_pause || e2e_fail "the host stayed paused when the joiner went on"
-clock_moved() { [ "$(clock_face)" != "$frozen" ]; }
+[ "$(e2e_clock_face)" = "$frozen" ] && e2e_on_pause || e2e_fail "the joiner's clock ran on while paused"
+on_joiner e2e_press_until 10 space e2e_off_pause || e2e_fail "Space on the joiner did not go on"
+on_host e2e_wait_for 5 e2e_off_pause || e2e_fail "the host stayed paused when the joiner went on"
+clock_moved() { [ "$(e2e_clock_face)" != "$frozen" ]; }
 on_joiner e2e_wait_for 3 clock_moved || e2e_fail "the joiner's clock did not run on after the pause"
 
 # The joiner stands still for 3 s, as a machine may that the network cuts off for a while: the

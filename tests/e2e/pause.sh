@@ -18,27 +18,15 @@ timeout 5 xdotool windowfocus --sync "$E2E_WINDOW" 2>/dev/null
 e2e_wait_for 15 e2e_on_menu 0 || e2e_press_until 10 x e2e_on_menu 0 || e2e_fail "no title menu"
 e2e_start_match
 
-# The clock's line at the top left ("time: 27", field x 5 to 69, rows 5 to 12), as a checksum of
-# its pixels.
-clock_face() {
-    e2e_scan_rows 5 12 '{ for (i = 1; i <= 6 * 72; i++) s = s " " $i } END { print s }' |
-        md5sum | cut -c1-12
-}
-# "paused" in white in the middle of the field.
-on_pause() {
-    [ "$(e2e_count_colour "255 255 255" 136 100 183 107)" -gt 30 ]
-}
-not_on_pause() { ! on_pause; }
-
-e2e_press_until 10 p on_pause || e2e_fail "P did not pause the match"
+e2e_press_until 10 p e2e_on_pause || e2e_fail "P did not pause the match"
 e2e_grab
-frozen=$(clock_face)
+frozen=$(e2e_clock_face)
 sleep 3.5
 e2e_grab
-[ "$(clock_face)" = "$frozen" ] || e2e_fail "the clock ran on while paused"
-on_pause || e2e_fail "the pause did not last"
-e2e_press_until 10 p not_on_pause || e2e_fail "a second P did not let the match go on"
-clock_moved() { [ "$(clock_face)" != "$frozen" ]; }
+[ "$(e2e_clock_face)" = "$frozen" ] || e2e_fail "the clock ran on while paused"
+e2e_on_pause || e2e_fail "the pause did not last"
+e2e_press_until 10 p e2e_off_pause || e2e_fail "a second P did not let the match go on"
+clock_moved() { [ "$(e2e_clock_face)" != "$frozen" ]; }
 e2e_wait_for 3 clock_moved || e2e_fail "the clock did not run on after the pause"
 
 # Another window takes the focus: the match pauses by itself.
@@ -55,13 +43,13 @@ for _ in $(seq 50); do
 done
 [ -n "$other" ] || e2e_fail "the other window did not show"
 xdotool windowactivate --sync "$other" 2>/dev/null || xdotool windowfocus "$other"
-e2e_wait_for 5 on_pause || e2e_fail "losing the focus did not pause the match"
+e2e_wait_for 5 e2e_on_pause || e2e_fail "losing the focus did not pause the match"
 kill $other_pid 2>/dev/null
 xdotool windowactivate --sync "$E2E_WINDOW" 2>/dev/null || xdotool windowfocus "$E2E_WINDOW"
 sleep 1
 e2e_grab
-on_pause || e2e_fail "the match went on by itself when the focus came back"
-e2e_press_until 10 space not_on_pause || e2e_fail "Space did not let the match go on"
+e2e_on_pause || e2e_fail "the match went on by itself when the focus came back"
+e2e_press_until 10 space e2e_off_pause || e2e_fail "Space did not let the match go on"
 e2e_press_until 10 Escape e2e_on_menu 0 || e2e_fail "Escape did not leave the match"
 e2e_quit_from_menu
 e2e_log "ok"
