@@ -20,7 +20,8 @@
 namespace {
 
 // A match went wrong if the machines disagree, either never finished it, they came to different
-// states, the controls both hold step offline to another, or one guessed further than it may.
+// states, the controls both hold step offline to another or its replay does not check as
+// recorded, or one guessed further than it may.
 std::string fault_of(const SimOutcome &o) {
     const SimSide &a = o.side[0], &b = o.side[1];
     if (a.disagreed || b.disagreed)
@@ -31,6 +32,8 @@ std::string fault_of(const SimOutcome &o) {
         return "different final states";
     if (a.final_hash != o.offline_hash)
         return "the controls replayed offline give another state";
+    if (!o.replay_as_recorded)
+        return "the match's replay does not check as recorded: " + o.replay_line;
     if (a.end != b.end)
         return "different ends";
     if (a.time_up_sounds > 1 || b.time_up_sounds > 1)
@@ -58,6 +61,8 @@ int soak(int matches, unsigned first_seed) {
         m.input_delay = n % (SESSION_MAX_DELAY + 1);
         m.levels[0] = static_cast<ComputerLevel>(1 + n % 3);
         m.levels[1] = static_cast<ComputerLevel>(1 + (n / 3) % 3);
+        // One match in ten is checked as --replay --check checks it; the others replayed only.
+        m.check_replay_fully = n % 10 == 0;
         // One match in ten is left early, and one in ten paused for a while.
         if (n % 10 == 3) {
             m.host_leaves_at = 200 + static_cast<int>(uniform(0, 900));

@@ -1,7 +1,9 @@
 #include "netsim.h"
 
 #include "match/computer_player.h"
+#include "match/replay.h"
 #include "net/link.h"
+#include "shell/options.h"
 
 #include <enet/enet.h>
 
@@ -9,6 +11,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <queue>
 #include <random>
@@ -250,6 +253,33 @@ SimOutcome simulate_match(const SimMatch &sim) {
         step_match(offline, held);
     }
     out.offline_hash = match_hash(offline);
+
+    Replay kept;
+    kept.game_version = game_version();
+    kept.layout = out.layout;
+    for (int p = 0; p < PLAYER_COUNT; ++p) {
+        kept.played_by[p] = sim.levels[p];
+        kept.controls[p] = out.controls[p];
+        kept.final_score[p] = out.side[0].final_score[p];
+    }
+    kept.final_hash = out.side[0].final_hash;
+    const std::vector<uint8_t> bytes = encode_replay(kept);
+    Replay read;
+    std::string error;
+    if (!decode_replay(bytes.data(), bytes.size(), read, error)) {
+        out.replay_line = error;
+    } else if (sim.check_replay_fully) {
+        out.replay_as_recorded = check_replay(read, out.replay_line);
+    } else {
+        const ReplayOutcome o = replay_outcome(read);
+        out.replay_as_recorded = o.final_hash == read.final_hash &&
+                                 o.final_state.score[0] == read.final_score[0] &&
+                                 o.final_state.score[1] == read.final_score[1];
+        char line[64];
+        std::snprintf(line, sizeof line, "replayed to hash %016llx",
+                      static_cast<unsigned long long>(o.final_hash));
+        out.replay_line = line;
+    }
     return out;
 }
 

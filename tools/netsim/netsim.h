@@ -8,6 +8,7 @@
 #include "net/session.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 struct LinkConditions {
@@ -33,6 +34,9 @@ struct SimMatch {
     int host_leaves_at = 0;
     int host_pauses_at = 0;
     double pause_ms = 0;
+    // Checks the match's replay as --replay --check does, stepping every tick again from 1 to 8
+    // ticks back, rather than only replaying it to its end: several times the cost of a match.
+    bool check_replay_fully = false;
 };
 
 struct SimSide {
@@ -61,6 +65,10 @@ struct SimOutcome {
     std::vector<PlayerControls> controls[PLAYER_COUNT];
     // The state those controls give stepped offline from the layout.
     uint64_t offline_hash = 0;
+    // The match kept as the host keeps its replay, read back from the file's bytes and replayed:
+    // whether it came out as recorded, and a line that says what it came to.
+    bool replay_as_recorded = false;
+    std::string replay_line;
     double seconds = 0;
 };
 
