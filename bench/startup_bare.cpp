@@ -11,12 +11,20 @@
 #include <cstring>
 #include <sys/resource.h>
 
+// The icon Allegro's X driver makes for its window; no installed header declares it.
+extern "C" char **allegro_icon;
+
 static volatile int ticks = 0;
 static void tick() {
     ticks = ticks + 1;
 }
 
 int main() {
+    // The driver would make the library's own icon inside allegro_init, asking the X server for
+    // its colours: some six round trips before the first frame. The game has it make none and
+    // gives its own as it shows its first frame, which the figure counts; a bare start that still
+    // made one would flatter the game.
+    allegro_icon = nullptr;
     if (allegro_init() != 0)
         return 1;
     install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr);

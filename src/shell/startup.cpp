@@ -52,8 +52,9 @@ static void fail_without_display(const char *what) {
 
 // The X driver makes its window's icon from this XPM inside allegro_init and again at every mode
 // it sets, asking the X server for each colour in turn: some 150 round trips before the first
-// frame, for the library's own icon if none is given. It makes none; the display gives the game's
-// own after the first frame of each mode.
+// frame for the game's icon, a few for the library's own, which it makes when given none. It
+// makes none; the display gives the game's own after the first frame of each mode, without
+// asking the server for its colours.
 static void set_no_window_icon() {
     allegro_icon = nullptr;
 }

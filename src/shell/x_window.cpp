@@ -10,6 +10,7 @@
 
 #include "pellmarsh_icon_xpm.h"
 
+#include <cstdlib>
 #include <initializer_list>
 
 namespace {
@@ -47,6 +48,51 @@ void send_full_screen_state(Display *display, Window window, bool full_screen) {
 bool icon_made = false;
 Pixmap icon_pixmap = None;
 Pixmap icon_mask = None;
+
+// One channel of a TrueColor pixel, worked out as the X server does it: the value keeps its top
+// BITS_PER_RGB bits, and the level of MASK's channel nearest to it is taken, each level at the
+// value the server gives it.
+unsigned long true_colour_channel(unsigned short value, unsigned long mask, int bits_per_rgb) {
+    if (!mask || bits_per_rgb < 1 || bits_per_rgb > 16)
+        return 0;
+    int shift = 0;
+    while (!((mask >> shift) & 1))
+        ++shift;
+    const long top = (1L << bits_per_rgb) - 1;
+    const long drop = 16 - bits_per_rgb;
+    const long wanted = (value >> drop) * 65535L / top;
+    const long levels = static_cast<long>(mask >> shift);
+    long best = 0;
+    long best_distance = 65536;
+    for (long level = 0; level <= levels; ++level) {
+        const long distance = std::labs((level * 65535 / levels >> drop) * 65535 / top - wanted);
+        if (distance < best_distance) {
+            best = level;
+            best_distance = distance;
+        }
+    }
+    return static_cast<unsigned long>(best) << shift;
+}
+
+// libXpm alone asks the X server for each of the icon's colours in turn, a round trip apiece for
+// some fifty, 6 ms on a busy machine, taken between the first frame and the next. On a TrueColor
+// visual (any desktop at 16 bits or more) a colour's pixel follows from the visual's masks with no
+// question to the server; the icon's colours are all "#RRGGBB", which Xlib reads by itself.
+int true_colour_pixel(Display *display, Colormap colormap, char *name, XColor *colour,
+                      void *visual) {
+    if (name && !XParseColor(display, colormap, name, colour))
+        return -1;
+    const Visual *v = static_cast<const Visual *>(visual);
+    colour->pixel = true_colour_channel(colour->red, v->red_mask, v->bits_per_rgb) |
+                    true_colour_channel(colour->green, v->green_mask, v->bits_per_rgb) |
+                    true_colour_channel(colour->blue, v->blue_mask, v->bits_per_rgb);
+    return 1;
+}
+
+// Nothing was taken from the colour map, so nothing goes back.
+int keep_true_colours(Display *, Colormap, Pixel *, int, void *) {
+    return 0;
+}
 
 } // namespace
 
@@ -93,9 +139,17 @@ void give_game_window_icon() {
     if (display && window != None) {
         if (!icon_made) {
             icon_made = true;
+            XpmAttributes attributes = {};
+            Visual *visual = DefaultVisual(display, DefaultScreen(display));
+            if (visual->c_class == TrueColor) {
+                attributes.valuemask = XpmAllocColor | XpmFreeColors | XpmColorClosure;
+                attributes.alloc_color = true_colour_pixel;
+                attributes.free_colors = keep_true_colours;
+                attributes.color_closure = visual;
+            }
             // A colour that could not be had exactly (XpmColorError) still gives a usable icon.
             if (XpmCreatePixmapFromData(display, window, const_cast<char **>(pellmarsh_icon_xpm),
-                                        &icon_pixmap, &icon_mask, nullptr) < 0)
+                                        &icon_pixmap, &icon_mask, &attributes) < 0)
                 icon_pixmap = icon_mask = None;
         }
         if (icon_pixmap != None) {

@@ -21,17 +21,6 @@ start_windowed() {
     e2e_wait_for 20 e2e_on_menu || e2e_fail "no title menu in the window of $*"
 }
 
-# Waits up to 5 s for the window's icon to be the game's own; WHEN names the moment in a failure.
-expect_own_icon() {
-    local when=$1 deadline differ
-    deadline=$(e2e_deadline 5)
-    until differ=$("$(dirname "$0")/window_icon.py" "$E2E_WINDOW" "$icon" 2>&1); do
-        [ "$(e2e_clock)" -ge "$deadline" ] &&
-            e2e_fail "$when: the window's icon is not the game's own ($differ pixels differ)"
-        sleep 0.1
-    done
-}
-
 # Presses F11 and waits up to 10 s for the window to be W by H.
 switch_to_size() {
     local w=$1 h=$2 deadline
@@ -68,14 +57,14 @@ start_windowed --window
 props=$(xprop -id "$E2E_WINDOW" WM_NAME WM_CLASS)
 grep -qx 'WM_NAME(STRING) = "Pellmarsh"' <<<"$props" || e2e_fail "--window: $props"
 grep -qx 'WM_CLASS(STRING) = "pellmarsh", "Pellmarsh"' <<<"$props" || e2e_fail "--window: $props"
-expect_own_icon "--window"
+e2e_expect_own_icon "$icon" "--window"
 hex=$(printf '0x%x' "$E2E_WINDOW")
 xprop -root _NET_CLIENT_LIST | grep -Eq "[#,] $hex(,|$)" ||
     e2e_fail "--window: openbox does not manage $hex: $(xprop -root _NET_CLIENT_LIST)"
 # Every mode the library sets writes the window's hints afresh, the icon left out.
 switch_to_size 1024 768
 switch_to_size 640 480
-expect_own_icon "--window, after F11 twice"
+e2e_expect_own_icon "$icon" "--window, after F11 twice"
 close_and_expect_exit "title menu"
 
 # Three times the field, each of its pixels a 3x3 block; closed from a match.

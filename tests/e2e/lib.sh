@@ -185,6 +185,18 @@ e2e_window_size() {
     xwininfo -id "$1" | awk '/^ *Width:/ { w = $2 } /^ *Height:/ { h = $2 } END { print w, h }'
 }
 
+# Waits up to 5 s for the icon of $E2E_WINDOW to be the drawing of XPM, in the pixels the X server
+# gives its colours; WHEN names the moment in a failure.
+e2e_expect_own_icon() {
+    local xpm=$1 when=$2 deadline differ
+    deadline=$(e2e_deadline 5)
+    until differ=$("$E2E_LIB_DIR/window_icon.py" "$E2E_WINDOW" "$xpm" 2>&1); do
+        [ "$(e2e_clock)" -ge "$deadline" ] &&
+            e2e_fail "$when: the window's icon is not the game's own ($differ pixels differ)"
+        sleep 0.1
+    done
+}
+
 # Prints whether the private Xvfb still runs and answers, for failure messages.
 e2e_xvfb_state() {
     if [ -z "$E2E_XVFB_PID" ]; then

@@ -1,7 +1,9 @@
 #!/usr/bin/python3
 """Compares the icon that window ID hands the window manager (the pixmap and mask of its
-WM_HINTS) with the XPM file given, pixel by pixel where the mask shows the icon. Prints how many
-pixels differ; exits 0 only when the sizes agree and none differ."""
+WM_HINTS) with the XPM file given, pixel by pixel where the mask shows the icon: each pixel must
+be the one the X server itself gives for that colour of the XPM, at whatever depth it runs (on a
+24-bit server, the colour exactly). Prints how many pixels differ; exits 0 only when the sizes
+agree and none differ."""
 import re
 import sys
 
@@ -35,8 +37,14 @@ def main():
     if (geo.width, geo.height) != (w, h):
         print(f"window_icon.py: icon of {geo.width}x{geo.height}, expected {w}x{h}", file=sys.stderr)
         return 1
-    # A 24-bit TrueColor server: ZPixmap rows of 32-bit little-endian pixels, 0x00RRGGBB.
+    # The server's own pixel for each colour, asked as Xlib reads "#RRGGBB": RR in the top byte.
+    colour_map = d.screen().default_colormap
+    pixel_of = {rgb: colour_map.alloc_color(rgb[0] << 8, rgb[1] << 8, rgb[2] << 8).pixel
+                for row in want for rgb in row if rgb is not None}
     image = pixmap.get_image(0, 0, w, h, X.ZPixmap, 0xFFFFFFFF).data
+    size = next(f.bits_per_pixel for f in d.display.info.pixmap_formats if f.depth == geo.depth) // 8
+    byte_order = "little" if d.display.info.image_byte_order == X.LSBFirst else "big"
+    stride = len(image) // h
     mask = None
     if hints.flags & Xutil.IconMaskHint:
         mask = hints.icon_mask.get_image(0, 0, w, h, X.XYPixmap, 1).data
@@ -45,9 +53,9 @@ def main():
     for y in range(h):
         for x in range(w):
             shown = mask is None or (mask[y * mask_stride + x // 8] >> (x % 8)) & 1
-            pixel = int.from_bytes(image[(y * w + x) * 4:(y * w + x) * 4 + 4], "little")
-            got = ((pixel >> 16) & 255, (pixel >> 8) & 255, pixel & 255) if shown else None
-            differ += got != want[y][x]
+            at = y * stride + x * size
+            got = int.from_bytes(image[at:at + size], byte_order) if shown else None
+            differ += got != (None if want[y][x] is None else pixel_of[want[y][x]])
     print(differ)
     return 0 if differ == 0 else 1
 

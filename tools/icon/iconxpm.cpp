@@ -1,6 +1,6 @@
-// Writes the game's icon as a C header holding an XPM, for the window's icon: Allegro hands
-// `allegro_icon` to libXpm when it opens the window. The header starts with the XPM marker, so
-// image tools read it as an XPM file too.
+// Writes the game's icon as a C header holding an XPM, for the window's icon: the game hands it
+// to libXpm after the first frame of each display mode (shell/x_window.cpp). The header starts
+// with the XPM marker, so image tools read it as an XPM file too.
 //
 //   pellmarsh_iconxpm <header> <size>   defines pellmarsh_icon_xpm[] at size x size pixels
 #include "icon_art.h"
