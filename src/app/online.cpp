@@ -529,10 +529,9 @@ int run_online_flow(const ScreenSet &screens) {
             run_screen(*screens.final_scores);
         }
         show_sides(nullptr);
-        if (outcome == Outcome::Lost && hosting) {
-            say_for_a_while("the connection to player 2 was lost");
-            link_drop_peer(peer_link);
-        }
+        // A host whose player went during the match says on its menu how, as it would there.
+        if (hosting)
+            pump();
         clear_menu_flags();
     }
     set_pass_hook(nullptr);

@@ -11,8 +11,8 @@
 # while has the host say it waits for player 2; the joiner killed in the middle of the match
 # brings the host back to its menu within 6 s, saying the connection was lost. A game of
 # another version is refused, and both sides name both versions. A joiner that leaves from its
-# menu ends with status 0 and the host says so; a joiner whose host dies ends with status 1,
-# saying the connection was lost.
+# menu ends with status 0 and the host says so, as it does of one stopped in a match; a joiner
+# whose host dies ends with status 1, saying the connection was lost.
 #   online.sh GAME_BINARY RELAY PROBE_OF_ANOTHER_VERSION GLYPHS_HELPER
 set -u
 source "$(dirname "$0")/lib.sh"
@@ -196,14 +196,25 @@ wait_for_joiner
 [ "$join_status" -eq 0 ] || e2e_fail "a joiner that left from its menu ended with status $join_status"
 on_host e2e_wait_for 5 menu_says "player 2 left" || e2e_fail "the host's menu does not say the player left"
 
-# Another joiner; the host dies under it.
+# Another joiner is stopped in the middle of a match, as its close button would: the host's menu
+# says the player left, not that the connection was lost.
 start_joiner join3 --join="127.0.0.1:$port"
 on_joiner e2e_wait_for 20 e2e_on_menu 0 || e2e_fail "no title menu on the third joiner"
+on_host e2e_start_match "with the third joiner"
+on_joiner e2e_wait_for 10 e2e_on_match || e2e_fail "no match on the third joiner"
+kill -TERM "$join_pid"
+wait_for_joiner
+on_host e2e_wait_for 5 menu_says "player 2 left" ||
+    e2e_fail "the host's menu does not say the player who stopped in a match left"
+
+# Another joiner; the host dies under it.
+start_joiner join4 --join="127.0.0.1:$port"
+on_joiner e2e_wait_for 20 e2e_on_menu 0 || e2e_fail "no title menu on the fourth joiner"
 kill -9 "$E2E_GAME_PID"
 wait "$E2E_GAME_PID" 2>/dev/null
 E2E_GAME_PID=""
 wait_for_joiner
 [ "$join_status" -eq 1 ] &&
-    grep -q "^pellmarsh: the connection to player 1 was lost$" "$E2E_TMP/join3-stderr.log" ||
-    e2e_fail "a joiner that lost its host: status $join_status, $(tail -2 "$E2E_TMP/join3-stderr.log")"
+    grep -q "^pellmarsh: the connection to player 1 was lost$" "$E2E_TMP/join4-stderr.log" ||
+    e2e_fail "a joiner that lost its host: status $join_status, $(tail -2 "$E2E_TMP/join4-stderr.log")"
 e2e_log "ok"
