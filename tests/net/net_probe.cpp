@@ -1,9 +1,12 @@
 // The link as a small program, for tests that need two of them apart, such as the local network's
 // search in network namespaces of the test's own (tests/net/lan_search.sh):
 //   pellmarsh_net_probe host PORT SECONDS   hosts, prints "hosting", then "joined by ADDRESS"
-//                                           when a player has said hello; stops after SECONDS
+//                                           when a player has said hello; once the player says
+//                                           it holds the link too, lets it go and stops; stops
+//                                           after SECONDS if no player comes
 //   pellmarsh_net_probe find PORT SECONDS   prints the address of the first game that answers
-//   pellmarsh_net_probe join HOST PORT      prints "joined ADDRESS"
+//   pellmarsh_net_probe join HOST PORT      prints "joined ADDRESS", tells the host so, and
+//                                           stays until the host lets it go (5 s at most)
 // Each prints what went wrong on standard error and exits with status 1 when it fails.
 #include "net/link.h"
 
@@ -42,7 +45,11 @@ int main(int argc, char **argv) {
         const auto end =
             std::chrono::steady_clock::now() + std::chrono::seconds(std::atoi(argv[3]));
         bool joined = false;
-        while (std::chrono::steady_clock::now() < end && link.state != LinkState::Closed) {
+        NetMessage m;
+        // Each side leaves only once the other has seen it: a side that left first could be gone
+        // before the other, held back by a busy machine, had looked.
+        while (std::chrono::steady_clock::now() < end && link.state != LinkState::Closed &&
+               !link_receive(link, m)) {
             link_service(link);
             if (!joined && link.state == LinkState::Connected) {
                 std::printf("joined by %s\n", link_peer_address(link).c_str());
@@ -67,6 +74,15 @@ int main(int argc, char **argv) {
         if (!link_join(link, argv[2], static_cast<uint16_t>(std::atoi(argv[3])), 0, error))
             return fail(error);
         std::printf("joined %s\n", link_peer_address(link).c_str());
+        std::fflush(stdout);
+        NetMessage joined;
+        joined.type = NetType::StartRequest;
+        link_send(link, joined);
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end && link.state == LinkState::Connected) {
+            link_service(link);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
         link_close(link);
         return 0;
     }
