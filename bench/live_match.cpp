@@ -1,6 +1,6 @@
 #include "live_match.h"
 
-#include "match/match.h"
+#include "match/match_screen.h"
 
 #include <cstdio>
 #include <cstdlib>

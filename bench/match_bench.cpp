@@ -4,7 +4,7 @@
 // depth, exactly where the game draws it.
 #include "live_match.h"
 
-#include "match/computer_player.h"
+#include "match/computer_seat.h"
 #include "match/match.h"
 #include "match/replay.h"
 #include "match/sync_test.h"

@@ -1,9 +1,10 @@
 #include "app/online.h"
 
 #include "audio/audio.h"
+#include "core/version.h"
 #include "match/computer_player.h"
-#include "match/match.h"
-#include "match/replay.h"
+#include "match/match_screen.h"
+#include "match/replay_files.h"
 #include "net/link.h"
 #include "net/session.h"
 #include "screens/title_menu.h"

@@ -521,10 +521,6 @@ Sight look(const MatchState &m) {
     return s;
 }
 
-// The computer of each side while it plays in the game; a person's side keeps one at Off.
-ComputerMind minds[PLAYER_COUNT] = {new_computer_mind(ComputerLevel::Off, 0),
-                                    new_computer_mind(ComputerLevel::Off, 1)};
-
 } // namespace
 
 ComputerMind new_computer_mind(ComputerLevel level, int side) {
@@ -551,17 +547,4 @@ PlayerControls computer_decide(ComputerMind &m, const MatchState &seen) {
     m.held_log[now % COMPUTER_MEMORY] = c;
     ++m.ticks_played;
     return c;
-}
-
-void play_by_computer(int p, ComputerLevel level) {
-    minds[p] = new_computer_mind(level, p);
-    set_controls_source(p, level == ComputerLevel::Off ? nullptr : computer_controls);
-}
-
-ComputerLevel computer_level(int p) {
-    return minds[p].level;
-}
-
-PlayerControls computer_controls(int p) {
-    return computer_decide(minds[p], match);
 }

@@ -6,8 +6,6 @@
 #pragma once
 
 #include "match/match.h"
-#include "shell/controls.h"
-#include "shell/options.h"
 
 // Frames remembered: more than the slowest reaction needs.
 constexpr int COMPUTER_MEMORY = 32;
@@ -64,13 +62,3 @@ ComputerMind new_computer_mind(ComputerLevel level, int side);
 // What the computer holds in the next tick of the match `seen`, which it looks at once per tick.
 // A clock that does not follow on from the previous call starts it afresh, as a new match.
 PlayerControls computer_decide(ComputerMind &mind, const MatchState &seen);
-
-// From the next tick on, player p is played by the computer at this level (through the controls
-// seam, by the same press rules as a person), or, with ComputerLevel::Off, by its own keys again.
-void play_by_computer(int p, ComputerLevel level);
-// The level that plays player p; Off while a person does.
-ComputerLevel computer_level(int p);
-
-// The controls source of a computer player in the game: what it holds in this tick of the match
-// on the screen. The match calls it once per tick.
-PlayerControls computer_controls(int p);

@@ -1,8 +1,9 @@
 #include "match/final_scores.h"
 
 #include "audio/audio.h"
-#include "match/match.h"
+#include "match/match_screen.h"
 #include "shell/controls.h"
+#include "shell/game.h"
 
 #include <cstdio>
 

@@ -1,13 +1,10 @@
-// A match as one value: everything a tick reads or writes, stepped by the two players' controls
-// and by nothing else. The match screen shows it and plays its sounds; replays and the rollback
-// of online play save it, load it and step it again.
+// The rules: a match as one value, everything a tick reads or writes, stepped by the two players'
+// controls and by nothing else. The match screen shows it and plays its sounds; replays and the
+// rollback of online play save it, load it and step it again. Nothing here knows the platform.
 #pragma once
 
-#include "shell/controls.h"
-#include "shell/game.h"
-#include "shell/keys.h"
-#include "shell/options.h"
-#include "shell/screen.h"
+#include "core/core.h"
+#include "core/player_controls.h"
 
 #include <cstdint>
 
@@ -17,7 +14,6 @@ constexpr int GOAL_RADIUS_SQ = GOAL_RADIUS * GOAL_RADIUS;
 constexpr int MATCH_TICKS = 30 * TICK_RATE;
 constexpr int BLASTS_PER_MATCH = 3;
 constexpr int NO_BALL = -1;
-constexpr int HUD_TEXT_SIZE = 30;
 
 // The rules of a tick.
 constexpr int PLAYER_STEP = 2;
@@ -25,10 +21,6 @@ constexpr int EDGE_MARGIN = 5;
 constexpr int BLAST_REACH_SQ = 60 * 60;
 constexpr int PUSH_TICKS = 30;
 constexpr int PICKUP_REACH_SQ = 10;
-
-// How a match is drawn.
-constexpr int BALL_RADIUS = 5;
-constexpr int PLAYER_HALF_SIZE = 5;
 
 // Everything the rules keep from one tick to the next; a copy is a saved match. Every member has
 // a value from the start, so that equal histories give equal states and equal hashes.
@@ -125,33 +117,3 @@ int ball_within_reach(const Vec2 balls[BALL_COUNT], Vec2 at);
 // (30 until the 45th tick, never 0), and whether a player stands in its own goal (its lit shade).
 int seconds_shown(const MatchState &s);
 bool in_own_goal(const MatchState &s, int p);
-
-// --- The match on the screen ---
-
-// The match being played or watched.
-extern MatchState match;
-
-// Who plays side p of the match on the screen, for its labels: a person (Off) or the computer.
-ComputerLevel side_played_by(int p);
-// Who plays each side as someone else says (an online match's host); nullptr goes back to this
-// machine's own players. The array must outlive the showing.
-void show_sides(const ComputerLevel *sides);
-
-// The scoreboard's three lines, as the match on the screen shows them now.
-struct Scoreboard {
-    char time_text[HUD_TEXT_SIZE];
-    char p1_text[HUD_TEXT_SIZE];
-    char p2_text[HUD_TEXT_SIZE];
-};
-Scoreboard scoreboard(const MatchState &s);
-
-void match_enter();
-bool match_is_done();
-// The match stands paused (a pause key, or the window's focus gone) until a player goes on.
-bool match_paused();
-void match_update();
-void match_draw();
-// Over a drawn match: the field dimmed, "paused" and how to go on or leave.
-void draw_pause_notice();
-
-extern const Screen match_screen;

@@ -1,5 +1,7 @@
 // The field in flat shapes: goals, balls, players, then the scoreboard over them.
-#include "match/match.h"
+#include "match/match_screen.h"
+#include "shell/controls.h"
+#include "shell/game.h"
 
 #include <algorithm>
 #include <cstdio>

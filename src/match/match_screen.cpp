@@ -1,11 +1,14 @@
 // The match on the screen: dealt and played with the players' controls and recorded, or a replay
 // watched. The rules step the match; the screen reads the controls, plays the time-up sound and
 // handles Escape around them.
+#include "match/match_screen.h"
+
 #include "audio/audio.h"
-#include "match/computer_player.h"
-#include "match/match.h"
-#include "match/replay.h"
+#include "core/version.h"
+#include "match/computer_seat.h"
+#include "shell/controls.h"
 #include "shell/focus.h"
+#include "shell/game.h"
 
 MatchState match;
 

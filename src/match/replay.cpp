@@ -1,7 +1,7 @@
 #include "match/replay.h"
 
+#include "core/bytes.h"
 #include "match/sync_test.h"
-#include "shell/bytes.h"
 
 #include <cstdio>
 #include <cstring>

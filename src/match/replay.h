@@ -57,17 +57,6 @@ std::vector<uint8_t> encode_replay(const Replay &r);
 // whole replay this game can read. Reads nothing outside [data, data + size).
 bool decode_replay(const uint8_t *data, size_t size, Replay &r, std::string &error);
 
-// Reads and decodes the file; on failure `error` says, in one line that starts with the path,
-// what is wrong with it. Never reads more than a replay can hold, and never waits on a pipe.
-bool read_replay_file(const std::string &path, Replay &r, std::string &error);
-
-// Writes the replay to path by way of a new file beside it, renamed over path once it is whole,
-// so that a crash or a full disk leaves the old file or the new one, never half of either.
-bool write_replay_file(const std::string &path, const Replay &r, std::string &error);
-// The same for a file that must not be there yet: false with `taken` set when it is.
-bool write_new_replay_file(const std::string &path, const Replay &r, bool &taken,
-                           std::string &error);
-
 // The match a replay gives when stepped through, from its first tick to its last.
 struct ReplayOutcome {
     MatchState final_state;
@@ -75,43 +64,8 @@ struct ReplayOutcome {
 };
 ReplayOutcome replay_outcome(const Replay &r);
 
-// --- The match screen's side of replays ---
-
-// From the next match_enter on, the match screen shows this replay, tick by tick with its
-// recorded controls, instead of dealing and playing a match; nullptr goes back to playing. The
-// replay must outlive the watching.
-void watch_replay(const Replay *r);
-// The replay being watched, or nullptr.
-const Replay *watched_replay();
-
-// The record of the match last played on the screen (not of one watched), up to the tick it
-// stood at, with its scores and hash as they stand.
-const Replay &played_match_record();
-
-// --- Keeping every match ---
-
-// Makes the folder and any missing folder above it (mode 0700); false with what is wrong.
-bool make_folders(const std::string &dir, std::string &error);
-// $XDG_STATE_HOME/pellmarsh, or ~/.local/state/pellmarsh; "" with no home to find.
-std::string replay_state_folder();
-// Every match of the run is also kept in this folder ("" for none), under timed_replay_name.
-void set_record_folder(const std::string &dir);
-// A name that sorts by time: the moment in UTC, to the millisecond.
-std::string timed_replay_name(long long unix_ms);
-// Keeps a match played: as last.replay in the state folder, and in the record folder if set.
-// What cannot be written is said on standard error; the game goes on.
-void keep_replay(const Replay &r);
-// Keeps the replay of an online match whose two machines came to different states, beside the
-// last replay under a name of its own, and says where on standard error, for a bug report.
-void keep_disagreement(const Replay &r);
-
-// --- Checking a replay ---
-
 // Replays r with no display and no sound, and rolls every tick back 1 to 8 ticks and steps it
 // forward again on the way. `line` gets the final scores and hash and whether they are what r
 // recorded (or, after a rollback that came out otherwise, where); true when all came out as
 // recorded.
 bool check_replay(const Replay &r, std::string &line);
-
-// The match screen showing the replay given to watch_replay, with F for four times the speed.
-extern const Screen replay_screen;

@@ -1,6 +1,6 @@
 // Replays on the disk: read with suspicion, written whole or not at all, and every match played
 // kept as the last one and, on request, in a folder of its own.
-#include "match/replay.h"
+#include "match/replay_files.h"
 
 #include "shell/xdg.h"
 

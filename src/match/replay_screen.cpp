@@ -1,6 +1,6 @@
 // Watching a replay: the match screen stepping the recorded controls, at four times the speed
 // while F is on, with a line at the foot of the field that says so.
-#include "match/replay.h"
+#include "match/match_screen.h"
 
 #include "shell/game.h"
 #include "shell/keys.h"

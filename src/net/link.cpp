@@ -1,7 +1,7 @@
 #include "net/link.h"
 
-#include "shell/bytes.h"
-#include "shell/options.h"
+#include "core/bytes.h"
+#include "core/version.h"
 
 #include <enet/enet.h>
 

@@ -17,7 +17,7 @@
 // of different protocols can still tell each other which versions they are.
 #include "net/protocol.h"
 
-#include "shell/bytes.h"
+#include "core/bytes.h"
 
 #include <algorithm>
 #include <cstring>

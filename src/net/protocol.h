@@ -4,7 +4,7 @@
 // machines stepped the same match.
 #pragma once
 
-#include "shell/controls.h"
+#include "core/player_controls.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,21 +2,15 @@
 // colours made at start-up, the tick counter and the flags that screens leave for the flow.
 #pragma once
 
+#include "core/core.h"
+
 #include <allegro.h>
 
 #include <atomic>
 
-struct Vec2 {
-    float x;
-    float y;
-};
-
-constexpr int FIELD_W = 320;
-constexpr int FIELD_H = 240;
 constexpr int DISPLAY_W = 640;
 constexpr int DISPLAY_H = 480;
 constexpr int COLOR_DEPTH = 32;
-constexpr int TICK_RATE = 45;
 constexpr int GREY_DIM = 100;
 
 // Every screen draws here; the loop stretches it onto the display once per pass.

@@ -1,10 +1,11 @@
-// The players' keys unless the configuration file says otherwise, and the press-latch rule that
-// turns a held key or button into one action per press.
+// The players' keys unless the configuration file says otherwise; the press-latch rule that turns
+// a held key or button into one action per press is the rules' own (core/player_controls.h).
 #pragma once
 
-#include <allegro.h>
+#include "core/core.h"
+#include "core/player_controls.h"
 
-constexpr int PLAYER_COUNT = 2;
+#include <allegro.h>
 
 // Player 1 (index 0, green) on the arrows; player 2 (index 1, blue) on the left hand. These are
 // the defaults; what is in effect is in current_bindings() (shell/controls.h).
@@ -17,13 +18,4 @@ constexpr int KEY_DROP[PLAYER_COUNT] = {KEY_SPACE, KEY_Y};
 
 inline bool key_down(int scancode) {
     return key[scancode] != 0;
-}
-
-// True on the tick a control goes down after a tick that found it up. The latch then follows the
-// key, so a key held since before the screen opened (latch set on entry) acts only once it has
-// been released and pressed again.
-inline bool pressed_afresh(bool &latch, bool down) {
-    bool pressed = down && !latch;
-    latch = down;
-    return pressed;
 }

@@ -325,10 +325,6 @@ std::string version_text() {
     return std::string("pellmarsh ") + PELLMARSH_VERSION + "\n";
 }
 
-const char *game_version() {
-    return PELLMARSH_VERSION;
-}
-
 int report_options(const Options &o) {
     switch (o.action) {
     case OptionsAction::ShowHelp:

@@ -1,6 +1,8 @@
 // The command line: what the player asked for, read before anything touches the display or sound.
 #pragma once
 
+#include "core/core.h"
+
 #include <string>
 
 enum class OptionsAction { Play, ShowHelp, ShowVersion, PrintConfig, Fail };
@@ -9,8 +11,6 @@ constexpr int SCALE_MIN = 1;
 constexpr int SCALE_MAX = 4;
 constexpr int SCALE_DEFAULT = 2;
 
-// Who plays player 2: a person at the keyboard (Off) or the computer at one of three levels.
-enum class ComputerLevel { Off, Easy, Normal, Hard };
 // "easy", "normal" or "hard"; "off" for Off.
 const char *computer_level_name(ComputerLevel level);
 
@@ -55,8 +55,6 @@ Options parse_options(int argc, const char *const *argv);
 const char *usage_text();
 // The --version line, ending with a newline.
 std::string version_text();
-// The game's version alone, as in "1.1.0".
-const char *game_version();
 
 // Prints what the action asks for and gives the exit status; for Play, returns -1 and prints
 // nothing. PrintConfig reads the controls' configuration file as a game would.

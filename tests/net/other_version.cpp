@@ -1,5 +1,5 @@
 // The version a game of the past would say it is, in place of this build's own.
-#include "shell/options.h"
+#include "core/version.h"
 
 const char *game_version() {
     return "0.9.0";

@@ -3,7 +3,8 @@
 // only through the six controls.
 #include "match_fixture.h"
 
-#include "match/computer_player.h"
+#include "match/computer_seat.h"
+#include "shell/options.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -2,7 +2,7 @@
 // frame, and how Space and Escape close it.
 #include "match_fixture.h"
 
-#include "match/computer_player.h"
+#include "match/computer_seat.h"
 #include "match/final_scores.h"
 
 namespace {

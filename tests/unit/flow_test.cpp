@@ -1,8 +1,8 @@
 #include "support.h"
 
 #include "match/final_scores.h"
-#include "match/match.h"
-#include "match/replay.h"
+#include "match/match_screen.h"
+#include "match/replay_files.h"
 #include "screens/instructions.h"
 #include "screens/intro.h"
 #include "screens/title_menu.h"

@@ -3,10 +3,11 @@
 // at each level. The test that replays them pins their scores and hashes; run this again only to
 // make them anew, and write the figures it prints into that test.
 //   pellmarsh_make_replays DIR
-#include "match/computer_player.h"
-#include "match/match.h"
-#include "match/replay.h"
+#include "match/computer_seat.h"
+#include "match/match_screen.h"
+#include "match/replay_files.h"
 #include "shell/keys.h"
+#include "shell/options.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -4,7 +4,7 @@
 
 #include "support.h"
 
-#include "match/match.h"
+#include "match/match_screen.h"
 #include "shell/controls.h"
 
 #include <cstdio>

@@ -6,6 +6,7 @@
 // here sends anywhere but 127.0.0.1.
 #include "net/link.h"
 
+#include "core/version.h"
 #include "shell/options.h"
 
 #include <enet/enet.h>

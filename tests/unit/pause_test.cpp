@@ -4,7 +4,7 @@
 #include "match_fixture.h"
 #include "pad_fixture.h"
 
-#include "match/replay.h"
+#include "match/replay_files.h"
 #include "shell/focus.h"
 
 namespace {

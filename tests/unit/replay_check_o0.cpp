@@ -2,7 +2,7 @@
 // checking replays as `pellmarsh --replay=FILE --check` does: a result that hung on how a build
 // optimises would come out otherwise here.
 //   pellmarsh_replay_check_o0 FILE...
-#include "match/replay.h"
+#include "match/replay_files.h"
 
 #include <cstdio>
 

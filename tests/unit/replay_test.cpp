@@ -4,9 +4,11 @@
 #include "match_fixture.h"
 
 #include "app/flow.h"
-#include "match/computer_player.h"
+#include "match/computer_seat.h"
 #include "match/final_scores.h"
-#include "match/replay.h"
+#include "core/version.h"
+#include "match/replay_files.h"
+#include "shell/options.h"
 #include "match/sync_test.h"
 
 #include <fcntl.h>

@@ -1,7 +1,9 @@
 #include "support.h"
 
-#include "match/computer_player.h"
-#include "match/replay.h"
+#include "match/computer_seat.h"
+#include "match/match_screen.h"
+#include "match/replay_files.h"
+#include "shell/controls.h"
 #include "shell/pads.h"
 #include "shell/startup.h"
 

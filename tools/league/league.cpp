@@ -9,8 +9,9 @@
 // ... Prints, per pairing, the first contender's wins, draws and losses, its share of the points
 // (a draw counts half) and both mean scores. --check also judges each pairing against the
 // strength the computer must show and exits with status 1 if any falls short.
-#include "match/computer_player.h"
-#include "match/match.h"
+#include "match/computer_seat.h"
+#include "match/match_screen.h"
+#include "shell/controls.h"
 
 #include <getopt.h>
 

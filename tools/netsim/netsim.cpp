@@ -3,7 +3,7 @@
 #include "match/computer_player.h"
 #include "match/replay.h"
 #include "net/link.h"
-#include "shell/options.h"
+#include "core/version.h"
 
 #include <enet/enet.h>
 
