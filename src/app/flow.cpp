@@ -33,7 +33,7 @@ void run_flow(const ScreenSet &screens) {
         play_music(MUS_STORY);
         run_screen(*screens.match);
         // However it ended, the match is kept up to where it stood.
-        keep_replay(played_match_record());
+        keep_shown_match();
         if (close_requested)
             return;
         if (quit_requested) {

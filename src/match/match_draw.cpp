@@ -37,9 +37,21 @@ Scoreboard scoreboard(const MatchState &s) {
     return b;
 }
 
+// A line of the driver's, on black of its own so that the field under it cannot hide it.
+static void draw_line(const std::string &text, int y) {
+    textout_centre_ex(back_buffer, font, text.c_str(), FIELD_W / 2, y, col_white, col_black);
+}
+
+constexpr int CENTRE_LINE_Y = 110;
+constexpr int FOOT_LINE_Y = FIELD_H - 12;
+
 void match_draw() {
     const MatchState &s = match;
     clear_to_color(back_buffer, col_black);
+    if (!match_shows_field()) {
+        draw_line(match_centre_line(), CENTRE_LINE_Y);
+        return;
+    }
     circle(back_buffer, px(s.goal_pos[0].x), px(s.goal_pos[0].y), GOAL_RADIUS, col_green);
     circle(back_buffer, px(s.goal_pos[1].x), px(s.goal_pos[1].y), GOAL_RADIUS, col_blue);
     for (int i = 0; i < BALL_COUNT; ++i) {
@@ -58,6 +70,11 @@ void match_draw() {
     textout_ex(back_buffer, font, board.p2_text, 5, 25, col_blue, -1);
     if (match_paused())
         draw_pause_notice();
+    const std::string centre = match_centre_line();
+    if (!centre.empty())
+        draw_line(centre, CENTRE_LINE_Y);
+    else if (!match_foot_line().empty())
+        draw_line(match_foot_line(), FOOT_LINE_Y);
 }
 
 // "paused", then what goes on and what leaves from 20 pixels lower, a line every 12.

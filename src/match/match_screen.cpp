@@ -1,11 +1,11 @@
-// The match on the screen: dealt and played with the players' controls and recorded, or a replay
-// watched. The rules step the match; the screen reads the controls, plays the time-up sound and
-// handles Escape around them.
+// The one match loop: whatever the controls come from, the screen reads this machine's keys once
+// a tick (pause, going on, Escape, the players' controls masked after a pause), lets its driver
+// step the match, plays the time-up and keeps what the driver says is to be kept.
 #include "match/match_screen.h"
 
 #include "audio/audio.h"
-#include "core/version.h"
-#include "match/computer_seat.h"
+#include "match/local_match.h"
+#include "match/replay_files.h"
 #include "shell/controls.h"
 #include "shell/focus.h"
 #include "shell/game.h"
@@ -14,142 +14,150 @@ MatchState match;
 
 namespace {
 
-const Replay *watched = nullptr;
-const ComputerLevel *shown_sides = nullptr;
-Replay record;
+LocalMatch local_match;
+ReplayMatch replay_match;
+MatchDriver *driver = &local_match;
 
 bool paused = false;
+// The match can go on no further; the driver's last words stay up this many more ticks.
+constexpr int LAST_WORDS_TICKS = 3 * TICK_RATE;
+bool broken = false;
+int last_words_ticks = 0;
+
 HeldOver held_over[PLAYER_COUNT];
 // A pause key held as the match opens, or still held from the press that paused, must be let
-// go before it acts again.
+// go before it acts again; so must the key that went on.
 bool pause_latch = false;
 bool go_on_latch = false;
 
-int ticks_stepped(const MatchState &s) {
-    return MATCH_TICKS - s.ticks_left;
+bool leave_held() {
+    esc_was_down = leave_match_held();
+    return esc_was_down;
 }
 
-void read_escape() {
-    if (leave_match_held()) {
-        esc_was_down = true;
-        quit_requested = true;
+bool leave_pressed() {
+    return pressed_afresh(esc_was_down, leave_match_held());
+}
+
+PlayerControls masked_controls(int p) {
+    PlayerControls c = read_player_controls(p);
+    mask_held_over(c, held_over[p]);
+    return c;
+}
+
+TickAsks read_asks() {
+    TickAsks asks;
+    if (paused) {
+        asks.go_on = pressed_afresh(go_on_latch, go_on_held());
+        pause_latch = true;
     } else {
-        esc_was_down = false;
+        asks.pause = pressed_afresh(pause_latch, pause_held()) || !window_has_focus();
+        go_on_latch = true;
     }
-}
-
-void start_record(const MatchLayout &layout) {
-    record.game_version = game_version();
-    record.layout = layout;
-    for (int p = 0; p < PLAYER_COUNT; ++p) {
-        record.played_by[p] = computer_level(p);
-        record.controls[p].clear();
-        // Room for the whole match now, so that a tick never waits on memory.
-        record.controls[p].reserve(MATCH_TICKS);
-    }
+    asks.leave_held = leave_held;
+    asks.leave_pressed = leave_pressed;
+    asks.controls = masked_controls;
+    return asks;
 }
 
 } // namespace
 
+void drive_match(MatchDriver *d) {
+    driver = d ? d : &local_match;
+}
+
 void watch_replay(const Replay *r) {
-    watched = r;
+    replay_match.watch(r);
+    drive_match(r ? &replay_match : nullptr);
 }
 
 const Replay *watched_replay() {
-    return watched;
+    return driver == &replay_match ? replay_match.watched() : nullptr;
 }
 
 const Replay &played_match_record() {
-    for (int p = 0; p < PLAYER_COUNT; ++p)
-        record.final_score[p] = match.score[p];
-    record.final_hash = match_hash(match);
-    return record;
+    return local_match.record(match);
 }
 
 ComputerLevel side_played_by(int p) {
-    if (watched)
-        return watched->played_by[p];
-    return shown_sides ? shown_sides[p] : computer_level(p);
+    return driver->played_by(p);
 }
 
-void show_sides(const ComputerLevel *sides) {
-    shown_sides = sides;
+void keep_shown_match() {
+    Replay kept;
+    switch (driver->keep(match, kept)) {
+    case MatchDriver::Keep::Replay:
+        keep_replay(kept);
+        break;
+    case MatchDriver::Keep::Disagreement:
+        keep_disagreement(kept);
+        break;
+    case MatchDriver::Keep::Nothing:
+        break;
+    }
 }
 
 void match_enter() {
     quit_requested = false;
     match_over = false;
     paused = false;
+    broken = false;
+    last_words_ticks = 0;
     pause_latch = true;
     for (HeldOver &over : held_over)
         over = {};
-    if (watched) {
-        match = start_match(watched->layout);
-        return;
-    }
-    const MatchLayout layout = deal_layout();
-    match = start_match(layout);
-    start_record(layout);
+    driver->begin(match);
 }
 
 bool match_is_done() {
-    return quit_requested || match_over;
+    return quit_requested || match_over || (broken && last_words_ticks == 0);
 }
 
 bool match_paused() {
-    return paused;
+    return paused && !broken;
+}
+
+std::string match_centre_line() {
+    return driver->centre_line();
+}
+
+std::string match_foot_line() {
+    return broken || paused ? std::string() : driver->foot_line();
+}
+
+bool match_shows_field() {
+    return driver->shows_field();
 }
 
 void match_update() {
-    // Ticks still pending after time-up (a stall) must not quit or read anything.
-    if (match.match_over)
-        return;
-    // Paused, the match stands at the tick it reached: nothing is read but the keys that go on
-    // or leave, and nothing is stepped.
-    if (paused) {
-        if (pressed_afresh(go_on_latch, go_on_held())) {
-            paused = false;
-            for (HeldOver &over : held_over)
-                over = {true, true};
-        } else {
-            read_escape();
-        }
-        pause_latch = true;
+    if (broken) {
+        if (last_words_ticks > 0)
+            --last_words_ticks;
         return;
     }
-    const bool pause_pressed = pressed_afresh(pause_latch, pause_held());
-    if (pause_pressed || !window_has_focus()) {
-        paused = true;
-        go_on_latch = true;
+    if (match_over)
         return;
-    }
-    PlayerControls held[PLAYER_COUNT] = {};
-    if (watched) {
-        const int t = ticks_stepped(match);
-        // A replay of a match that was left before time-up ends where it was left.
-        if (t >= watched->ticks()) {
-            quit_requested = true;
-            return;
-        }
-        for (int p = 0; p < PLAYER_COUNT; ++p)
-            held[p] = watched->controls[p][t];
-    } else {
-        // Each player's controls are read once, so the whole tick sees one state of them,
-        // whoever holds them; the tick that runs the clock out reads none.
-        if (!clock_runs_out(match))
-            for (int p = 0; p < PLAYER_COUNT; ++p) {
-                held[p] = read_player_controls(p);
-                mask_held_over(held[p], held_over[p]);
-            }
-        record_tick(record, held);
-    }
-    const TickEvents events = step_match(match, held);
-    if (events.time_up) {
+    const DriverTick t = driver->tick(match, read_asks());
+    if (t.resumed)
+        for (HeldOver &over : held_over)
+            over = {true, true};
+    paused = t.paused;
+    if (t.events.time_up)
         play_sound(SND_BIG_BANG, 400);
+    switch (t.end) {
+    case MatchEnd::TimeUp:
         match_over = true;
-        return;
+        break;
+    case MatchEnd::Left:
+        quit_requested = true;
+        break;
+    case MatchEnd::Broken:
+        broken = true;
+        last_words_ticks = driver->centre_line().empty() ? 0 : LAST_WORDS_TICKS;
+        break;
+    case MatchEnd::None:
+        break;
     }
-    read_escape();
 }
 
 const Screen match_screen = {match_enter, match_is_done, match_update, match_draw};

@@ -1,9 +1,13 @@
-// The match on the screen: dealt and played here, or a replay watched, drawn with its scoreboard.
+// The match on the screen, whatever drives it: dealt and played here, a replay watched, or an
+// online match; drawn with its scoreboard.
 #pragma once
 
 #include "match/match.h"
+#include "match/match_driver.h"
 #include "match/replay.h"
 #include "shell/screen.h"
+
+#include <string>
 
 // How a match is drawn.
 constexpr int BALL_RADIUS = 5;
@@ -12,11 +16,12 @@ constexpr int PLAYER_HALF_SIZE = 5;
 // The match being played or watched.
 extern MatchState match;
 
+// From the next match_enter on, the match screen shows the match this driver gives; nullptr goes
+// back to a match dealt and played here. The driver must outlive the showing.
+void drive_match(MatchDriver *driver);
+
 // Who plays side p of the match on the screen, for its labels: a person (Off) or the computer.
 ComputerLevel side_played_by(int p);
-// Who plays each side as someone else says (an online match's host); nullptr goes back to this
-// machine's own players. The array must outlive the showing.
-void show_sides(const ComputerLevel *sides);
 
 constexpr int HUD_TEXT_SIZE = 30;
 
@@ -34,6 +39,11 @@ bool match_is_done();
 bool match_paused();
 void match_update();
 void match_draw();
+// What the driver shows beside the field: whether the field is there yet, and a line in the
+// middle and one at the foot ("" for none).
+bool match_shows_field();
+std::string match_centre_line();
+std::string match_foot_line();
 // Over a drawn match: the field dimmed, "paused" and how to go on or leave.
 void draw_pause_notice();
 
@@ -49,5 +59,8 @@ const Replay *watched_replay();
 // The record of the match last played on the screen (not of one watched), up to the tick it
 // stood at, with its scores and hash as they stand.
 const Replay &played_match_record();
+// However the match on the screen ended, what its driver says is to be kept of it: the replay of
+// a match played here or online, the record of an online match the machines disagree on.
+void keep_shown_match();
 // The match screen showing the replay given to watch_replay, with F for four times the speed.
 extern const Screen replay_screen;

@@ -13,7 +13,7 @@
 namespace {
 
 bool low_cpu = false;
-void (*pass_hook)() = nullptr;
+bool (*pass_hook)() = nullptr;
 // Posted by the timer thread at every tick (and by the close button); only a waiting loop takes.
 sem_t tick_posted;
 bool tick_posted_ready = false;
@@ -30,7 +30,7 @@ bool wait_for_tick() {
 
 } // namespace
 
-void set_pass_hook(void (*hook)()) {
+void set_pass_hook(bool (*hook)()) {
     pass_hook = hook;
 }
 
@@ -55,8 +55,8 @@ void run_screen(const Screen &s) {
             return;
         poll_display_switch();
         feed_music();
-        if (pass_hook)
-            pass_hook();
+        if (pass_hook && pass_hook())
+            return;
         while (pending_ticks.load() > 0) {
             poll_mouse();
             poll_pads();

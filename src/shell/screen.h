@@ -15,8 +15,9 @@ struct Screen {
 void run_screen(const Screen &screen);
 
 // Runs once every pass of the loop, on every screen, before its ticks: online play keeps its
-// connection alive this way whatever the screen. nullptr for nothing.
-void set_pass_hook(void (*hook)());
+// connection alive this way whatever the screen. When it returns true the screen in hand gives
+// way at once (the other machine started a match), and run_screen returns. nullptr for nothing.
+void set_pass_hook(bool (*hook)());
 
 // Chosen once at start-up, before the first screen.
 void set_low_cpu(bool on);

@@ -15,12 +15,13 @@ if ! out=$("$check" "$src"); then
     failures=$((failures + 1))
 fi
 
-mkdir -p "$tmp"/{app,screens,match,net,shell,audio,extra}
+mkdir -p "$tmp"/{app,screens,match,net,shell,audio,core,extra}
 printf '#include "shell/game.h"\n#include "audio/audio.h"\n' >"$tmp/match/ok.cpp"
 printf '#include "screens/intro.h"\n#include "match/match.h"\n#include "net/link.h"\n' >"$tmp/app/ok.cpp"
-printf '#include "shell/controls.h"\n' >"$tmp/net/ok.cpp"
-printf '#include "net/protocol.h"\n#include "match/match.h"\n' >"$tmp/net/sideways.cpp"
-printf '#include "net/link.h"\n' >"$tmp/match/sideways.cpp"
+printf '#include "shell/controls.h"\n#include "match/match.h"\n#include "core/core.h"\n' >"$tmp/net/ok.cpp"
+printf '#include "net/protocol.h"\n#include "screens/intro.h"\n' >"$tmp/net/up.cpp"
+printf '#include "net/link.h"\n' >"$tmp/match/up.cpp"
+printf '#include "audio/audio.h"\n' >"$tmp/core/sideways.cpp"
 printf '#include <allegro.h>\n#include "generated_icon.h"\n' >"$tmp/shell/ok.cpp"
 printf '#include "audio/audio.h"\n\n#include "match/match.h"\n' >"$tmp/shell/up.cpp"
 printf '#include "screens/intro.h"\n' >"$tmp/match/sideways.h"
@@ -32,8 +33,9 @@ out=$("$check" "$tmp") && {
 }
 expected="shell/up.cpp:3: shell/ includes match/match.h, which is not below it
 match/sideways.h:1: match/ includes screens/intro.h, which is not below it
-net/sideways.cpp:2: net/ includes match/match.h, which is not below it
-match/sideways.cpp:1: match/ includes net/link.h, which is not below it
+net/up.cpp:2: net/ includes screens/intro.h, which is not below it
+match/up.cpp:1: match/ includes net/link.h, which is not below it
+core/sideways.cpp:1: core/ includes audio/audio.h, which is not below it
 audio/up.cpp:1: audio/ includes shell/game.h, which is not below it
 extra/unknown.cpp:1: shell/game.h: a folder the house does not know (add it to check-includes.sh)"
 if [ "$(sort <<<"$out")" != "$(sort <<<"$expected")" ]; then

@@ -8,6 +8,7 @@
 //   pellmarsh_net_probe join HOST PORT      prints "joined ADDRESS", tells the host so, and
 //                                           stays until the host lets it go (5 s at most)
 // Each prints what went wrong on standard error and exits with status 1 when it fails.
+#include "net/lan_search.h"
 #include "net/link.h"
 
 #include <chrono>

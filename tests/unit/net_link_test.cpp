@@ -7,7 +7,7 @@
 #include "net/link.h"
 
 #include "core/version.h"
-#include "shell/options.h"
+#include "net/lan_search.h"
 
 #include <enet/enet.h>
 #include <gtest/gtest.h>
@@ -102,6 +102,25 @@ NetMessage message(NetType type) {
     m.type = type;
     m.match = 1;
     return m;
+}
+
+// What the link has told since it was last asked, oldest first.
+std::vector<LinkEvent> events_of(NetLink &link) {
+    std::vector<LinkEvent> got;
+    LinkEvent e;
+    while (link_event(link, e))
+        got.push_back(e);
+    return got;
+}
+
+// The one event of the link's since it was last asked, which must be of this type.
+LinkEvent only_event(NetLink &link, LinkEventType type) {
+    const std::vector<LinkEvent> got = events_of(link);
+    EXPECT_EQ(got.size(), 1u);
+    if (got.empty())
+        return {};
+    EXPECT_EQ(static_cast<int>(got.back().type), static_cast<int>(type));
+    return got.back();
 }
 
 // Everything received within a moment, in order.
@@ -277,7 +296,10 @@ TEST(NetLink, HostRefusesAnotherVersionAndNamesBoth) {
                other.got.back().type == NetType::Refuse;
     });
     ASSERT_TRUE(refused);
-    expect_names_both_versions(host.why, OTHER_VERSION);
+    const LinkEvent e = only_event(host, LinkEventType::Refused);
+    EXPECT_TRUE(e.by_us);
+    EXPECT_EQ(e.their_version, OTHER_VERSION.game_version);
+    expect_names_both_versions(refusal_text(e), OTHER_VERSION);
     EXPECT_EQ(other.got.back().reason, RefuseReason::Versions);
     EXPECT_EQ(other.got.back().game_version, game_version());
     // Let go, the host waits for another player.
@@ -423,8 +445,9 @@ TEST(NetLink, DropsAndCountsGarbageAndMessagesStillFlow) {
 TEST(NetLink, ByeClosesTheOtherSideAndTheHostWaitsForAnother) {
     Pair p;
     link_close(p.joiner);
+    events_of(p.host);
     EXPECT_TRUE(pump({&p.host}, [&] { return p.host.state == LinkState::Closed; }));
-    EXPECT_EQ(p.host.why, "the other player left");
+    only_event(p.host, LinkEventType::Left);
     link_drop_peer(p.host);
     EXPECT_EQ(p.host.state, LinkState::Waiting);
 
@@ -432,10 +455,11 @@ TEST(NetLink, ByeClosesTheOtherSideAndTheHostWaitsForAnother) {
     std::string error;
     ASSERT_TRUE(join(p.host, next, error)) << error;
     EXPECT_TRUE(pump({&p.host, &next}, [&] { return p.host.state == LinkState::Connected; }));
+    EXPECT_EQ(only_event(p.host, LinkEventType::Joined).address, link_peer_address(p.host));
     // The host lets this one go in turn.
     link_drop_peer(p.host);
     EXPECT_TRUE(pump({&p.host, &next}, [&] { return next.state == LinkState::Closed; }));
-    EXPECT_EQ(next.why, "the other player left");
+    only_event(next, LinkEventType::Left);
     link_close(next);
 }
 
@@ -471,11 +495,47 @@ TEST(NetLink, QuietAfterTwoSecondsAndLostAfterFive) {
     moved_by += NET_LOST_SECONDS + 0.5;
     link_service(host);
     EXPECT_EQ(host.state, LinkState::Lost);
-    EXPECT_EQ(host.why, "nothing heard from the other player for 5 seconds");
+    EXPECT_EQ(events_of(host).back().type, LinkEventType::Lost);
     // The joiner, as long without a word, is lost too.
     EXPECT_TRUE(pump({&joiner}, [&] { return joiner.state == LinkState::Lost; }));
     link_close(joiner);
     link_close(host);
+}
+
+// A machine whose game froze while its ENet still answers: between matches ENet's own traffic
+// keeps it heard, during a match only the game's messages do, and it is lost after the same five
+// seconds as a silent one. The joiner's ENet pings once a second of the host's moved clock.
+TEST(NetLink, DuringAMatchOnlyTheGamesMessagesKeepTheOtherHeard) {
+    const struct {
+        bool in_match;
+        // The second of silence, counted from 1, by which the host has lost the joiner; 0: never.
+        int lost_by;
+    } cases[] = {{false, 0}, {true, 5}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.in_match ? "in a match" : "on the menus");
+        NetLink host, joiner;
+        host.clock = moved_clock;
+        joiner.clock = moved_clock;
+        host_on_any_port(host);
+        std::string error;
+        ASSERT_TRUE(join(host, joiner, error)) << error;
+        ASSERT_TRUE(pump({&host, &joiner}, [&] { return host.state == LinkState::Connected; }));
+        settle(host);
+        link_set_in_match(host, c.in_match);
+        int lost_at = 0;
+        for (int second = 1; second <= 7 && lost_at == 0; ++second) {
+            enet_peer_ping(joiner.peer);
+            enet_host_flush(joiner.host);
+            settle(host);
+            moved_by += 1.0;
+            link_service(host);
+            if (host.state == LinkState::Lost)
+                lost_at = second;
+        }
+        EXPECT_EQ(lost_at, c.lost_by);
+        link_close(joiner);
+        link_close(host);
+    }
 }
 
 // Nothing listening at the port: ENet asks again and again, and after five seconds the join gives

@@ -3,6 +3,7 @@
 #include "match/computer_player.h"
 #include "match/replay.h"
 #include "net/link.h"
+#include "net/online_match.h"
 #include "core/version.h"
 
 #include <enet/enet.h>
@@ -13,6 +14,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <queue>
 #include <random>
 #include <thread>
@@ -25,10 +27,9 @@ constexpr double SPARE_MS = 60 * 1000.0;
 
 struct Machine {
     int side = 0;
-    MatchState state;
-    MatchState slots[SESSION_SLOTS];
+    // Made once the match starts, where it stays: its session calls back into it.
+    std::optional<OnlineMatch> match;
     ComputerMind mind;
-    Session session;
     std::vector<NetMessage> inbox;
     double first_tick_ms = 0;
     long ticks = 0;
@@ -78,7 +79,7 @@ Sender senders[PLAYER_COUNT];
 // and its checksum, and the command's header with its channel, sequence numbers and length.
 constexpr uint64_t ENET_HEADERS = 4 + 4 + 8;
 
-void send(void *user, const NetMessage &msg) {
+void send_on_wire(void *user, const NetMessage &msg) {
     Sender &s = *static_cast<Sender *>(user);
     World &w = *s.world;
     Machine &from = w.machines[s.from];
@@ -109,28 +110,6 @@ void send(void *user, const NetMessage &msg) {
         w.wire.push({at + w.one_way() / 4, w.order++, to, true, sequence, bytes});
 }
 
-void save(void *user, int slot) {
-    Machine &m = *static_cast<Machine *>(user);
-    m.slots[slot] = m.state;
-}
-
-void load(void *user, int slot) {
-    Machine &m = *static_cast<Machine *>(user);
-    m.state = m.slots[slot];
-}
-
-void advance(void *user, const NetFrame frames[2], bool first) {
-    Machine &m = *static_cast<Machine *>(user);
-    const PlayerControls held[PLAYER_COUNT] = {frames[0].controls, frames[1].controls};
-    const TickEvents e = step_match(m.state, held);
-    if (first && e.time_up)
-        ++m.time_up_sounds;
-}
-
-uint64_t hash(void *user) {
-    return match_hash(static_cast<Machine *>(user)->state);
-}
-
 void deliver(World &w, const InFlight &f) {
     Machine &to = w.machines[f.to];
     if (f.sequenced) {
@@ -145,31 +124,43 @@ void deliver(World &w, const InFlight &f) {
         to.inbox.push_back(m);
 }
 
+// One tick of a machine, as the game runs it: the other's messages taken, this machine's frame
+// given when the match wants it, the match stepped, and a pause lifted by the host after a while.
 void tick(World &w, Machine &m) {
-    Session &s = m.session;
+    OnlineMatch &match = *m.match;
     for (const NetMessage &msg : m.inbox)
-        session_receive(s, msg);
+        match.receive(msg);
     m.inbox.clear();
-    // The computer decides only for a tick the session still wants a frame for: asked twice at
-    // one tick of the match, it would take it for a new match.
-    if (s.known[m.side] == s.stepped + s.config.input_delay && s.stepped < s.end) {
+    if (match.wants_local_frame()) {
         NetFrame f;
-        f.controls = computer_decide(m.mind, m.state);
-        const int t = s.known[m.side];
+        f.controls = computer_decide(m.mind, match.state());
+        const int t = match.session().known[m.side];
         if (m.side == 0 && w.m->host_pauses_at && t == w.m->host_pauses_at)
             f.pause = true;
         if (m.side == 0 && w.m->host_leaves_at && t == w.m->host_leaves_at)
             f.leave = true;
-        session_add_local(s, f);
+        match.add_local_frame(f);
     }
-    const SessionStep step = session_advance(s);
-    if (step == SessionStep::Paused && m.side == 0) {
+    const OnlineStep step = match.step();
+    m.time_up_sounds += step.events.time_up;
+    if (step.what == SessionStep::Paused && m.side == 0) {
         if (m.paused_since < 0)
             m.paused_since = w.now;
         else if (w.now - m.paused_since >= w.m->pause_ms)
-            session_resume(s);
+            match.resume();
     }
-    session_send(s);
+}
+
+// The host's Start of the simulated match: what the game's host sends the joiner.
+NetMessage start_message(const MatchLayout &layout, const SimMatch &sim) {
+    NetMessage start;
+    start.type = NetType::Start;
+    start.match = 1;
+    encode_layout(layout, start.layout);
+    for (int p = 0; p < PLAYER_COUNT; ++p)
+        start.kinds[p] = static_cast<uint8_t>(sim.levels[p]);
+    start.input_delay = static_cast<uint8_t>(sim.input_delay);
+    return start;
 }
 
 } // namespace
@@ -181,21 +172,15 @@ SimOutcome simulate_match(const SimMatch &sim) {
     std::srand(sim.seed);
     SimOutcome out;
     out.layout = deal_layout();
-    const MatchState first = start_match(out.layout);
+    const NetMessage start = start_message(out.layout, sim);
     const double gap = sim.start_gap_ms >= 0 ? sim.start_gap_ms : sim.link.round_trip_ms / 2;
     for (int side = 0; side < PLAYER_COUNT; ++side) {
         Machine &m = w.machines[side];
         m.side = side;
-        m.state = first;
         m.mind = new_computer_mind(sim.levels[side], side);
         m.first_tick_ms = side == 0 ? 0 : gap;
         senders[side] = {&w, side};
-        SessionConfig config;
-        config.local = side;
-        config.input_delay = sim.input_delay;
-        config.match_ticks = MATCH_TICKS;
-        config.match = 1;
-        session_start(m.session, config, {&m, save, load, advance, hash}, send, &senders[side]);
+        m.match.emplace(start, side, send_on_wire, &senders[side]);
     }
     const double give_up = gap + MATCH_TICKS * TICK_MS + SPARE_MS;
     int widest = 0;
@@ -217,23 +202,23 @@ SimOutcome simulate_match(const SimMatch &sim) {
         tick(w, m);
         ++m.ticks;
         // How far apart the two stand when both run, away from the start and the end.
-        const int sa = a.session.stepped, sb = b.session.stepped;
+        const int sa = a.match->session().stepped, sb = b.match->session().stepped;
         if (std::min(sa, sb) > 2 * TICK_RATE && std::max(sa, sb) < MATCH_TICKS - TICK_RATE)
             widest = std::max(widest, std::abs(sa - sb));
-        if (session_finished(a.session) && session_finished(b.session))
+        if (a.match->finished() && b.match->finished())
             break;
     }
     out.seconds = w.now / 1000.0;
     for (int side = 0; side < PLAYER_COUNT; ++side) {
         const Machine &m = w.machines[side];
-        const Session &s = m.session;
+        const Session &s = m.match->session();
         SimSide &o = out.side[side];
-        o.final_hash = match_hash(m.state);
-        o.final_score[0] = m.state.score[0];
-        o.final_score[1] = m.state.score[1];
+        o.final_hash = match_hash(m.match->state());
+        o.final_score[0] = m.match->state().score[0];
+        o.final_score[1] = m.match->state().score[1];
         o.end = s.end;
-        o.finished = session_finished(s);
-        o.disagreed = s.disagree;
+        o.finished = m.match->finished();
+        o.disagreed = m.match->disagreed();
         o.ticks_waited = s.ticks_waited;
         o.ticks_slowed = s.ticks_slowed;
         o.rollbacks = s.rollbacks;
@@ -243,26 +228,11 @@ SimOutcome simulate_match(const SimMatch &sim) {
         o.messages_sent = m.messages_sent;
         o.widest_gap = widest;
     }
-    const Session &host = w.machines[0].session;
-    MatchState offline = first;
-    for (int t = 0; t < host.end && t < host.known[0] && t < host.known[1]; ++t) {
-        const PlayerControls held[PLAYER_COUNT] = {host.frames[0][t].controls,
-                                                   host.frames[1][t].controls};
-        out.controls[0].push_back(held[0]);
-        out.controls[1].push_back(held[1]);
-        step_match(offline, held);
-    }
-    out.offline_hash = match_hash(offline);
-
-    Replay kept;
-    kept.game_version = game_version();
-    kept.layout = out.layout;
-    for (int p = 0; p < PLAYER_COUNT; ++p) {
-        kept.played_by[p] = sim.levels[p];
-        kept.controls[p] = out.controls[p];
-        kept.final_score[p] = out.side[0].final_score[p];
-    }
-    kept.final_hash = out.side[0].final_hash;
+    // The match kept as the host keeps its replay, read back from the file's bytes and replayed.
+    const Replay kept = w.machines[0].match->replay();
+    for (int p = 0; p < PLAYER_COUNT; ++p)
+        out.controls[p] = kept.controls[p];
+    out.offline_hash = replay_outcome(kept).final_hash;
     const std::vector<uint8_t> bytes = encode_replay(kept);
     Replay read;
     std::string error;
@@ -317,18 +287,12 @@ EnetFigures measure_over_enet(double seconds) {
         World w;
         w.m = &sim;
         std::srand(sim.seed);
-        const MatchState first = start_match(deal_layout());
+        const NetMessage dealt = start_message(deal_layout(), sim);
         for (int side = 0; side < PLAYER_COUNT; ++side) {
             Machine &m = w.machines[side];
             m.side = side;
-            m.state = first;
             m.mind = new_computer_mind(sim.levels[side], side);
-            SessionConfig config;
-            config.local = side;
-            config.match_ticks = MATCH_TICKS;
-            config.match = 1;
-            session_start(m.session, config, {&m, save, load, advance, hash}, send_over_link,
-                          &links[side]);
+            m.match.emplace(dealt, side, send_over_link, &links[side]);
         }
         const uint64_t sent_before[PLAYER_COUNT] = {links[0].counters.bytes_sent,
                                                     links[1].counters.bytes_sent};

@@ -1,0 +1,24 @@
+#include "net/enet_setup.h"
+
+#include <enet/enet.h>
+
+#include <cstdlib>
+
+void start_enet() {
+    static const bool started = [] {
+        if (enet_initialize() != 0)
+            return false;
+        std::atexit(enet_deinitialize);
+        return true;
+    }();
+    (void)started;
+}
+
+std::string address_text(uint32_t host, uint16_t port) {
+    ENetAddress a;
+    a.host = host;
+    a.port = port;
+    char ip[16] = "?";
+    enet_address_get_host_ip(&a, ip, sizeof ip);
+    return std::string(ip) + ":" + std::to_string(port);
+}

@@ -1,0 +1,10 @@
+// ENet started once for the whole process, by whichever of the link's parts needs it first.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+void start_enet();
+
+// "A.B.C.D:PORT" of an IPv4 address in network order and a port.
+std::string address_text(uint32_t host, uint16_t port);
