@@ -1,0 +1,1 @@
+#error "the deterministic part of the game includes Allegro: see tests/build/core_alone.sh"
