@@ -117,9 +117,11 @@ int ENET_CALLBACK intercept(ENetHost *host, ENetEvent *) {
         return 1;
     }
     link->counters.bytes_received += host->receivedDataLength;
-    // Between matches ENet's own traffic keeps the other side heard; during one only the game's
-    // messages do (on_packet).
-    if (!link->in_match && link->peer && peer_index == link->peer - host->peers)
+    // Between matches ENet's own traffic keeps a player heard; during one, and before its hello,
+    // only the game's messages do (on_packet): a connection that never says hello cannot hold
+    // the host's one place by its pings alone.
+    if (link->state == LinkState::Connected && !link->in_match && link->peer &&
+        peer_index == link->peer - host->peers)
         link->last_heard = link_now(*link);
     return 0;
 }

@@ -89,8 +89,8 @@ struct NetLink {
     std::string peer_version;
     uint8_t our_kind = 0;
     // The one clock of silence: when the other side was last heard from, on the link's own
-    // monotonic clock. While a match runs only the game's own messages count; between matches
-    // ENet's pings keep a quiet menu alive too.
+    // monotonic clock. Before the hello and while a match runs only the game's own messages
+    // count; between matches ENet's pings keep a quiet menu alive too.
     double last_heard = 0;
     bool in_match = false;
     // That clock, in seconds: the machine's steady clock unless set (a test sets one it can move,

@@ -5,7 +5,9 @@
 // The host's Start carries the first tick's layout in the replay file's bytes.
 static_assert(NET_LAYOUT_BYTES == LAYOUT_BYTES, "a Start holds one replay layout");
 
-OnlineMatch::OnlineMatch(const NetMessage &start, int local, SessionSend send, void *send_user) {
+OnlineMatch::OnlineMatch(const NetMessage &start, int local, SessionSend send, void *send_user,
+                         MatchStepper step)
+    : step_(step) {
     // The host deals; a layout no deal gives ends the match before it starts.
     ok_ = decode_layout(start.layout, layout_, error_);
     if (!ok_)
@@ -36,7 +38,7 @@ void OnlineMatch::advance(void *self, const NetFrame frames[2], bool first) {
     auto &m = *static_cast<OnlineMatch *>(self);
     const int t = m.session_.stepped;
     const PlayerControls held[PLAYER_COUNT] = {frames[0].controls, frames[1].controls};
-    const TickEvents e = step_match(m.state_, held);
+    const TickEvents e = m.step_(m.state_, held);
     // A tick stepped again after a rollback has been heard already.
     if (first && e.time_up)
         m.stepping_.time_up = true;

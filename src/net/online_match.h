@@ -8,6 +8,7 @@
 
 #include "match/match.h"
 #include "match/replay.h"
+#include "match/sync_test.h"
 #include "net/protocol.h"
 #include "net/session.h"
 
@@ -29,8 +30,10 @@ class OnlineMatch {
   public:
     // The match the host's Start deals, this machine playing side `local` (0 hosts, 1 joined),
     // what the other must hear going to send(send_user, message). A Start whose layout no deal
-    // gives leaves the match unplayable: ok() is false and error() says why.
-    OnlineMatch(const NetMessage &start, int local, SessionSend send, void *send_user);
+    // gives leaves the match unplayable: ok() is false and error() says why. A test may step the
+    // match with a stand-in for the rules, as the sync test does.
+    OnlineMatch(const NetMessage &start, int local, SessionSend send, void *send_user,
+                MatchStepper step = step_match);
     // The session calls back into this value, so it stays where it was made.
     OnlineMatch(const OnlineMatch &) = delete;
     OnlineMatch &operator=(const OnlineMatch &) = delete;
@@ -82,6 +85,7 @@ class OnlineMatch {
 
     bool ok_ = false;
     std::string error_;
+    MatchStepper step_;
     Session session_;
     MatchLayout layout_;
     ComputerLevel sides_[PLAYER_COUNT] = {ComputerLevel::Off, ComputerLevel::Off};

@@ -538,6 +538,34 @@ TEST(NetLink, DuringAMatchOnlyTheGamesMessagesKeepTheOtherHeard) {
     }
 }
 
+// A connection that never says hello holds the host's one place for the link's five seconds, and
+// no longer: a player after it is taken then.
+TEST(NetLink, AConnectionThatNeverSaysHelloLosesItsPlaceAfterFiveSeconds) {
+    NetLink host;
+    host.clock = moved_clock;
+    host_on_any_port(host);
+    RawEnet mute;
+    mute.connect(port_of(host));
+    ASSERT_TRUE(pump({&host}, [&] {
+        mute.service();
+        return mute.connected && host.peer != nullptr;
+    }));
+    moved_by += NET_LOST_SECONDS - 0.5;
+    link_service(host);
+    EXPECT_NE(host.peer, nullptr) << "not before five seconds";
+    moved_by += 1.0;
+    link_service(host);
+    EXPECT_EQ(host.peer, nullptr);
+    EXPECT_EQ(host.state, LinkState::Waiting);
+
+    NetLink next;
+    next.clock = moved_clock;
+    std::string error;
+    EXPECT_TRUE(join(host, next, error)) << error;
+    link_close(next);
+    link_close(host);
+}
+
 // Nothing listening at the port: ENet asks again and again, and after five seconds the join gives
 // up. The one test that waits the whole real time.
 TEST(NetLink, JoiningNothingFailsWithinFiveSeconds) {

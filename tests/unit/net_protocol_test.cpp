@@ -276,6 +276,8 @@ const Bad BAD[] = {
     {"a byte after a bye", {8, 0}, "Bye: 1 byte after the message's end"},
     {"bytes after frames", plus(bytes_of(frames(0, 3, 0)), {1, 2, 3}),
      "Frames: 3 bytes after the message's end"},
+    {"two bytes after a hash", plus(bytes_of(hash(1)), {0, 0}),
+     "Hash: 2 bytes after the message's end"},
     {"a start request with a tail", {3, 3}, "StartRequest: 1 byte after the message's end"},
 };
 

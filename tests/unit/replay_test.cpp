@@ -133,6 +133,18 @@ TEST_F(GameTest, AReplayWithOneControlChangedFailsItsCheck) {
         << line;
 }
 
+// Every ball in one goal is a score a match can end on, and its replay is read as any other.
+TEST_F(GameTest, AReplayEndingWithAllTwentyBallsInOneGoalIsRead) {
+    Replay r;
+    std::string error;
+    ASSERT_TRUE(read_replay_file(REPLAYS + "two_people.replay", r, error)) << error;
+    r.final_score[0] = BALL_COUNT;
+    const std::vector<uint8_t> bytes = encode_replay(r);
+    Replay read;
+    ASSERT_TRUE(decode_replay(bytes.data(), bytes.size(), read, error)) << error;
+    EXPECT_EQ(read.final_score[0], BALL_COUNT);
+}
+
 // --- A live match and its record ---
 
 // Player 1 on scripted keys, player 2 the computer, the clock run out: stepping the record from
@@ -282,6 +294,31 @@ TEST_F(GameTest, TheSyncTestFindsStateTheMatchDoesNotHold) {
         fault, leaky_step));
     EXPECT_GT(fault.tick, 0);
     EXPECT_NE(fault.stepped_on, fault.stepped_again);
+}
+
+// Steps as the rules do, but the 37th time it steps the match's 101st tick it moves player 1 a
+// little: the times a sync test that goes back 1 to 8 ticks steps that tick, so that only the
+// deepest rollback, the last to step it, comes out otherwise.
+int deep_calls = 0;
+TickEvents deep_leak(MatchState &s, const PlayerControls held[PLAYER_COUNT]) {
+    const bool tick_101 = MATCH_TICKS - s.ticks_left == 100;
+    const TickEvents e = step_match(s, held);
+    if (tick_101 && ++deep_calls == 37)
+        s.player_pos[0].x += 1;
+    return e;
+}
+
+TEST_F(GameTest, TheSyncTestGoesEightTicksBackAndNamesTheTickItSteppedAgain) {
+    std::srand(3);
+    SyncFault fault;
+    deep_calls = 0;
+    EXPECT_FALSE(sync_test(
+        start_match(deal_layout()), MATCH_TICKS, ROLLBACK_MAX_DEPTH,
+        [](const MatchState &, PlayerControls held[PLAYER_COUNT]) { held[0] = held[1] = {}; },
+        fault, deep_leak));
+    // Tick 101 went wrong when stepped again from 8 back, after tick 108 had been stepped on.
+    EXPECT_EQ(fault.depth, 8);
+    EXPECT_EQ(fault.tick, 108);
 }
 
 // --- Files that are not replays ---
