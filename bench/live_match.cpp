@@ -1,6 +1,7 @@
 #include "live_match.h"
 
 #include "match/match_screen.h"
+#include "shell/game.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -5,9 +5,12 @@
 #include "live_match.h"
 
 #include "match/computer_seat.h"
+#include "match/match_screen.h"
 #include "match/match.h"
 #include "match/replay.h"
 #include "match/sync_test.h"
+#include "shell/controls.h"
+#include "shell/game.h"
 #include "shell/startup.h"
 
 #include <benchmark/benchmark.h>
