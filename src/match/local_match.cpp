@@ -26,6 +26,17 @@ bool stands_paused(bool &paused, const TickAsks &asks, DriverTick &out) {
     return paused || out.resumed;
 }
 
+// Steps the tick with these controls held: the clock running out ends the match, and Escape
+// held after the tick leaves it.
+void step_with(MatchState &match, const PlayerControls held[PLAYER_COUNT], const TickAsks &asks,
+               DriverTick &out) {
+    out.events = step_match(match, held);
+    if (out.events.time_up)
+        out.end = MatchEnd::TimeUp;
+    else if (asks.leave_held())
+        out.end = MatchEnd::Left;
+}
+
 } // namespace
 
 void LocalMatch::begin(MatchState &match) {
@@ -54,11 +65,7 @@ DriverTick LocalMatch::tick(MatchState &match, const TickAsks &asks) {
         for (int p = 0; p < PLAYER_COUNT; ++p)
             held[p] = asks.controls(p);
     record_tick(record_, held);
-    out.events = step_match(match, held);
-    if (out.events.time_up)
-        out.end = MatchEnd::TimeUp;
-    else if (asks.leave_held())
-        out.end = MatchEnd::Left;
+    step_with(match, held, asks, out);
     return out;
 }
 
@@ -96,11 +103,7 @@ DriverTick ReplayMatch::tick(MatchState &match, const TickAsks &asks) {
         return out;
     }
     const PlayerControls held[PLAYER_COUNT] = {replay_->controls[0][t], replay_->controls[1][t]};
-    out.events = step_match(match, held);
-    if (out.events.time_up)
-        out.end = MatchEnd::TimeUp;
-    else if (asks.leave_held())
-        out.end = MatchEnd::Left;
+    step_with(match, held, asks, out);
     return out;
 }
 

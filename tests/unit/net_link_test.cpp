@@ -469,16 +469,21 @@ double moved_clock() {
     return std::chrono::duration<double>(Clock::now().time_since_epoch()).count() + moved_by;
 }
 
-TEST(NetLink, QuietAfterTwoSecondsAndLostAfterFive) {
-    NetLink host, joiner;
+// A host and a joiner on the test's clock, joined, with what was on its way arrived.
+void join_on_moved_clock(NetLink &host, NetLink &joiner) {
     host.clock = moved_clock;
     joiner.clock = moved_clock;
     host_on_any_port(host);
     std::string error;
     ASSERT_TRUE(join(host, joiner, error)) << error;
     ASSERT_TRUE(pump({&host, &joiner}, [&] { return host.state == LinkState::Connected; }));
-    // What is on its way arrives; from here the joiner says nothing, as a machine gone would.
     settle(host);
+}
+
+TEST(NetLink, QuietAfterTwoSecondsAndLostAfterFive) {
+    NetLink host, joiner;
+    join_on_moved_clock(host, joiner);
+    // From here the joiner says nothing, as a machine gone would.
     EXPECT_LT(link_silent_seconds(host), 2.0);
 
     moved_by += NET_QUIET_SECONDS + 0.5;
@@ -514,13 +519,7 @@ TEST(NetLink, DuringAMatchOnlyTheGamesMessagesKeepTheOtherHeard) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.in_match ? "in a match" : "on the menus");
         NetLink host, joiner;
-        host.clock = moved_clock;
-        joiner.clock = moved_clock;
-        host_on_any_port(host);
-        std::string error;
-        ASSERT_TRUE(join(host, joiner, error)) << error;
-        ASSERT_TRUE(pump({&host, &joiner}, [&] { return host.state == LinkState::Connected; }));
-        settle(host);
+        join_on_moved_clock(host, joiner);
         link_set_in_match(host, c.in_match);
         int lost_at = 0;
         for (int second = 1; second <= 7 && lost_at == 0; ++second) {

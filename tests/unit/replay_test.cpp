@@ -284,14 +284,19 @@ TickEvents leaky_step(MatchState &s, const PlayerControls held[PLAYER_COUNT]) {
     return e;
 }
 
-TEST_F(GameTest, TheSyncTestFindsStateTheMatchDoesNotHold) {
+// The sync test of a match of nothing held, stepped by `step`: the fault it finds, if any.
+bool sync_test_by(MatchStepper step, SyncFault &fault) {
     std::srand(3);
-    SyncFault fault;
-    leaky_calls = 0;
-    EXPECT_FALSE(sync_test(
+    return sync_test(
         start_match(deal_layout()), MATCH_TICKS, ROLLBACK_MAX_DEPTH,
         [](const MatchState &, PlayerControls held[PLAYER_COUNT]) { held[0] = held[1] = {}; },
-        fault, leaky_step));
+        fault, step);
+}
+
+TEST_F(GameTest, TheSyncTestFindsStateTheMatchDoesNotHold) {
+    SyncFault fault;
+    leaky_calls = 0;
+    EXPECT_FALSE(sync_test_by(leaky_step, fault));
     EXPECT_GT(fault.tick, 0);
     EXPECT_NE(fault.stepped_on, fault.stepped_again);
 }
@@ -309,13 +314,9 @@ TickEvents deep_leak(MatchState &s, const PlayerControls held[PLAYER_COUNT]) {
 }
 
 TEST_F(GameTest, TheSyncTestGoesEightTicksBackAndNamesTheTickItSteppedAgain) {
-    std::srand(3);
     SyncFault fault;
     deep_calls = 0;
-    EXPECT_FALSE(sync_test(
-        start_match(deal_layout()), MATCH_TICKS, ROLLBACK_MAX_DEPTH,
-        [](const MatchState &, PlayerControls held[PLAYER_COUNT]) { held[0] = held[1] = {}; },
-        fault, deep_leak));
+    EXPECT_FALSE(sync_test_by(deep_leak, fault));
     // Tick 101 went wrong when stepped again from 8 back, after tick 108 had been stepped on.
     EXPECT_EQ(fault.depth, 8);
     EXPECT_EQ(fault.tick, 108);
