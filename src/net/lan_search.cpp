@@ -69,7 +69,31 @@ bool is_search(const uint8_t *d, size_t n, const uint8_t (&magic)[8]) {
     return n == SEARCH_BYTES && std::memcmp(d, magic, sizeof magic) == 0;
 }
 
+// The interfaces as they were at most a second ago: a flood of queries asks the system for them
+// once a second, not once a query.
+constexpr double INTERFACES_KEPT_SECONDS = 1.0;
+std::vector<LocalAddress> interfaces_kept;
+double interfaces_asked = -1;
+const std::vector<LocalAddress> &interfaces_now() {
+    const double now = steady_seconds();
+    if (interfaces_asked < 0 || now - interfaces_asked >= INTERFACES_KEPT_SECONDS) {
+        interfaces_kept = local_ipv4();
+        interfaces_asked = now;
+    }
+    return interfaces_kept;
+}
+
 } // namespace
+
+bool is_local_source(uint32_t host) {
+    // 127.0.0.0/8, in network order: this machine itself.
+    if ((ntohl(host) >> 24) == 127)
+        return true;
+    for (const LocalAddress &a : interfaces_now())
+        if (a.mask != 0 && (host & a.mask) == (a.address & a.mask))
+            return true;
+    return false;
+}
 
 bool is_search_query(const uint8_t *data, size_t size) {
     return is_search(data, size, QUERY_MAGIC);
@@ -79,9 +103,13 @@ std::vector<uint8_t> search_answer() {
     return search_datagram(ANSWER_MAGIC);
 }
 
-bool link_find_game(uint16_t port, double seconds, std::string &host, std::string &error) {
+namespace {
+
+// Sends the query to each target, again every half second, and gives the address of the first
+// game that answers from the port within `seconds`.
+bool ask(const std::vector<uint32_t> &targets, uint16_t port, double seconds, std::string &host,
+         std::string &error) {
     start_enet();
-    error = "no game found on the local network (UDP port " + std::to_string(port) + ")";
     ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
     if (socket == ENET_SOCKET_NULL) {
         error = std::string("cannot open a UDP socket: ") + std::strerror(errno ? errno : EIO);
@@ -89,22 +117,6 @@ bool link_find_game(uint16_t port, double seconds, std::string &host, std::strin
     }
     enet_socket_set_option(socket, ENET_SOCKOPT_NONBLOCK, 1);
     enet_socket_set_option(socket, ENET_SOCKOPT_BROADCAST, 1);
-
-    // The whole network's broadcast address, which goes out by the default route alone, and each
-    // interface's own, which reaches a network beside it too.
-    std::vector<uint32_t> targets = {ENET_HOST_BROADCAST};
-    for (const LocalAddress &a : local_ipv4()) {
-        // An interface with no mask has no network to broadcast to.
-        if (!a.broadcast || a.mask == 0 || targets.size() >= SEARCH_TARGETS_MAX)
-            continue;
-        // The network's broadcast address is the interface's with every bit outside the mask
-        // set: reckoned rather than read, since an address given without one reads as the
-        // interface's own.
-        const uint32_t b = a.address | ~a.mask;
-        if (std::find(targets.begin(), targets.end(), b) == targets.end())
-            targets.push_back(b);
-    }
-
     const std::vector<uint8_t> query = search_datagram(QUERY_MAGIC);
     const double start = steady_seconds();
     bool found = false;
@@ -151,6 +163,33 @@ bool link_find_game(uint16_t port, double seconds, std::string &host, std::strin
     if (found)
         error.clear();
     return found;
+}
+
+} // namespace
+
+bool link_find_game(uint16_t port, double seconds, std::string &host, std::string &error) {
+    error = "no game found on the local network (UDP port " + std::to_string(port) + ")";
+    // The whole network's broadcast address, which goes out by the default route alone, and each
+    // interface's own, which reaches a network beside it too.
+    std::vector<uint32_t> targets = {ENET_HOST_BROADCAST};
+    for (const LocalAddress &a : local_ipv4()) {
+        // An interface with no mask has no network to broadcast to.
+        if (!a.broadcast || a.mask == 0 || targets.size() >= SEARCH_TARGETS_MAX)
+            continue;
+        // The network's broadcast address is the interface's with every bit outside the mask
+        // set: reckoned rather than read, since an address given without one reads as the
+        // interface's own.
+        const uint32_t b = a.address | ~a.mask;
+        if (std::find(targets.begin(), targets.end(), b) == targets.end())
+            targets.push_back(b);
+    }
+    return ask(targets, port, seconds, host, error);
+}
+
+bool link_ask_game(uint32_t address, uint16_t port, double seconds, std::string &error) {
+    error = "no game answers at " + address_text(address, port);
+    std::string host;
+    return ask({address}, port, seconds, host, error);
 }
 
 std::vector<std::string> link_local_addresses() {

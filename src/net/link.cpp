@@ -77,15 +77,16 @@ void tell_simply(NetLink &link, LinkEventType type) {
     tell(link, e);
 }
 
-// Datagrams that are not ENet's: the local network's search, answered only by a game still
-// waiting for its player (so that a search finds a free one), and whatever a taker of raw
-// datagrams claims. The rest is dropped and counted.
+// Datagrams that are not ENet's: the local network's search, answered only from the local
+// network and only by a game still waiting for its player (so that a search finds a free one),
+// and whatever a taker of raw datagrams claims. The rest is dropped and counted.
 void take_other_datagram(NetLink &link, ENetHost *host) {
     const uint8_t *d = host->receivedData;
     const size_t n = host->receivedDataLength;
     const ENetAddress &from = host->receivedAddress;
     if (is_search_query(d, n)) {
-        if (link.hosting && link.state == LinkState::Waiting && !link.peer) {
+        if (link.hosting && link.state == LinkState::Waiting && !link.peer &&
+            is_local_source(from.host)) {
             std::vector<uint8_t> answer = search_answer();
             ENetBuffer b;
             b.data = answer.data();

@@ -2,9 +2,12 @@
 # The local network's search on a network of the test's own. In a network namespace the test
 # makes (unshare -n), a veth pair joins it to a second one; each end has an address in
 # 10.211.0.0/24, a private range, on that pair alone. A game hosts in the second namespace and the
-# first looks for it by broadcast, then joins the address that answered. The namespaces hold no
-# other interface and no route out, so nothing this test sends leaves them: not the broadcasts,
-# not the game's datagrams, not the name lookup at the end, which finds no server to ask.
+# first looks for it by broadcast, then joins the address that answered. A third namespace, on
+# 10.212.0.0/24 behind the first, which routes between the two, stands for a machine elsewhere:
+# it can join the game by address, but its search gets no answer, since it comes from no network
+# of the host's. The namespaces hold no other interface and no route out, so nothing this test
+# sends leaves them: not the broadcasts, not the game's datagrams, not the name lookup at the end,
+# which finds no server to ask.
 # Making namespaces needs root: without it the test skips itself (status 77).
 #   tests/net/lan_search.sh PATH/TO/pellmarsh_net_probe
 set -uo pipefail
@@ -25,8 +28,10 @@ fi
 
 tmp=$(mktemp -d)
 far_holder=
+away_holder=
 cleanup() {
     [ -n "$far_holder" ] && kill "$far_holder" 2>/dev/null
+    [ -n "$away_holder" ] && kill "$away_holder" 2>/dev/null
     wait 2>/dev/null
     rm -rf "$tmp"
 }
@@ -46,14 +51,21 @@ wait_for() {
     return 1
 }
 
-# The far machine: a namespace of its own, held open by a sleeper for as long as the test runs.
-unshare -n sleep 60 &
-far_holder=$!
-for ((i = 0; i < 50; i++)); do
-    [ "$(readlink /proc/$far_holder/ns/net)" != "$(readlink /proc/self/ns/net)" ] && break
-    sleep 0.1
-done
+# A machine of its own: a namespace held open by a sleeper for as long as the test runs; prints
+# the sleeper's process.
+machine() {
+    unshare -n sleep 60 >/dev/null 2>&1 &
+    local holder=$!
+    for ((i = 0; i < 50; i++)); do
+        [ "$(readlink /proc/$holder/ns/net)" != "$(readlink /proc/self/ns/net)" ] && break
+        sleep 0.1
+    done
+    echo "$holder"
+}
+far_holder=$(machine)
+away_holder=$(machine)
 far() { nsenter -t "$far_holder" -n "$@"; }
+away() { nsenter -t "$away_holder" -n "$@"; }
 ip link set lo up
 ip link add v0 type veth peer name v1 || { echo "FAIL: cannot make a veth pair"; exit 1; }
 ip link set v1 netns "$far_holder"
@@ -62,6 +74,31 @@ ip link set v0 up
 far ip link set lo up
 far ip addr add 10.211.0.2/24 dev v1
 far ip link set v1 up
+# The machine elsewhere, and the routes between it and the far one through this namespace.
+ip link add w0 type veth peer name w1 || { echo "FAIL: cannot make a veth pair"; exit 1; }
+ip link set w1 netns "$away_holder"
+ip addr add 10.212.0.1/24 dev w0
+ip link set w0 up
+echo 1 >/proc/sys/net/ipv4/ip_forward
+away ip link set lo up
+away ip addr add 10.212.0.2/24 dev w1
+away ip link set w1 up
+away ip route add 10.211.0.0/24 via 10.212.0.1
+far ip route add 10.212.0.0/24 via 10.211.0.1
+
+# A search from elsewhere is no search of the local network: no answer, though the game answers
+# the same question from its own network, and the machine elsewhere can join it by address.
+far "$probe" host 7355 20 >"$tmp/host.out" 2>&1 &
+host_pid=$!
+wait_for "$tmp/host.out" 50 hosting || fail "the far game did not start hosting: $(cat "$tmp/host.out")"
+out=$(away "$probe" ask 10.211.0.2 7355 2>&1)
+[ "$out" = "no game answers at 10.211.0.2:7355" ] ||
+    fail "a search from another network was answered: '$out'"
+out=$("$probe" ask 10.211.0.2 7355 2>&1)
+[ "$out" = answered ] || fail "a search from the game's own network got '$out'"
+joined=$(away "$probe" join 10.211.0.2 7355 2>&1)
+[ "$joined" = "joined 10.211.0.2:7355" ] || fail "joining from another network: '$joined'"
+wait "$host_pid"
 
 far "$probe" host 7355 20 >"$tmp/host.out" 2>&1 &
 host_pid=$!
@@ -88,5 +125,6 @@ took_ms=$((($(date +%s%N) - start) / 1000000))
 out=$("$probe" join no-such-host..invalid 7355 2>&1)
 [ "$out" = 'cannot find the host "no-such-host..invalid"' ] || fail "an unknown name gave '$out'"
 
-[ "$failures" -eq 0 ] && echo "local network search: found, joined, and nothing found named"
+[ "$failures" -eq 0 ] &&
+    echo "local network search: found, joined, nothing found named, and no answer elsewhere"
 exit $((failures > 0))

@@ -5,11 +5,15 @@
 //                                           it holds the link too, lets it go and stops; stops
 //                                           after SECONDS if no player comes
 //   pellmarsh_net_probe find PORT SECONDS   prints the address of the first game that answers
+//   pellmarsh_net_probe ask IP PORT         asks that address alone, as the search asks, for a
+//                                           second: prints "answered" when a game does
 //   pellmarsh_net_probe join HOST PORT      prints "joined ADDRESS", tells the host so, and
 //                                           stays until the host lets it go (5 s at most)
 // Each prints what went wrong on standard error and exits with status 1 when it fails.
 #include "net/lan_search.h"
 #include "net/link.h"
+
+#include <arpa/inet.h>
 
 #include <chrono>
 #include <cstdio>
@@ -21,7 +25,7 @@ namespace {
 
 int usage() {
     std::fprintf(stderr, "usage: pellmarsh_net_probe host PORT SECONDS | find PORT SECONDS | "
-                         "join HOST PORT\n");
+                         "ask IP PORT | join HOST PORT\n");
     return 2;
 }
 
@@ -68,6 +72,15 @@ int main(int argc, char **argv) {
                             error))
             return fail(error);
         std::printf("%s\n", host.c_str());
+        return 0;
+    }
+    if (what == "ask") {
+        in_addr ip;
+        if (inet_pton(AF_INET, argv[2], &ip) != 1)
+            return usage();
+        if (!link_ask_game(ip.s_addr, static_cast<uint16_t>(std::atoi(argv[3])), 1.0, error))
+            return fail(error);
+        std::printf("answered\n");
         return 0;
     }
     if (what == "join") {
