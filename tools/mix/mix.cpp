@@ -1,5 +1,7 @@
 #include "mix.h"
 
+#include "audio/music_render.h"
+
 #include <dumb.h>
 #include <fftw3.h>
 
@@ -11,14 +13,6 @@
 
 namespace {
 
-// Allegro's quality-0 mixer: each voice's volume becomes one of 32 levels, and a sample's top
-// 8 bits index a table of level * sample * 2048 in a 24-bit accumulator.
-constexpr int VOLUME_LEVELS = 32;
-constexpr int FIX_SHIFT = 8;    // the mixer's fixed-point sample position
-constexpr int VOLUME_SCALE = 1; // set_volume_per_voice's default
-constexpr long MAX24 = 0xFFFFFF;
-
-static_assert(MIXER_QUALITY == 0, "the mix copies Allegro's quality-0 mixer and no other");
 static_assert(MUSIC_CHANNELS == 1, "the mix renders the music as one mono voice");
 
 uint32_t le32(const std::vector<unsigned char> &b, size_t at) {
@@ -34,18 +28,8 @@ MixPcm fail(std::string *error, const std::string &why) {
     return {};
 }
 
-// The two sides of a voice as table rows, as update_mixer_volume works them out.
-void table_levels(int volume, int pan, int &left, int &right) {
-    int l = volume * (255 - pan), r = volume * pan;
-    l += l >> 7;
-    r += r >> 7;
-    l = std::clamp((l << 1) >> VOLUME_SCALE, 0, 65535);
-    r = std::clamp((r << 1) >> VOLUME_SCALE, 0, 65535);
-    left = l * VOLUME_LEVELS / 65536;
-    right = r * VOLUME_LEVELS / 65536;
-}
-
 // The mixer's step per output sample, in 1/256 of a source sample.
+constexpr int FIX_SHIFT = 8;
 long step_of(const MixPcm &pcm, int freq) {
     long hz = static_cast<long>(pcm.rate) * freq / 1000;
     return (hz << FIX_SHIFT) / MIX_OUTPUT_RATE;
@@ -145,16 +129,9 @@ MixPcm mix_render_module(const std::string &path, double seconds) {
         return {};
     MixPcm pcm;
     pcm.rate = MUSIC_RATE;
-    pcm.samples.assign(static_cast<size_t>(seconds * MUSIC_RATE), 0);
-    DUH_SIGRENDERER *sr = duh_start_sigrenderer(duh, 0, MUSIC_CHANNELS, 0);
-    // The glue renders the stream a buffer at a time.
-    for (size_t at = 0; sr && at < pcm.samples.size(); at += MUSIC_BUFFER_SAMPLES) {
-        const long n =
-            static_cast<long>(std::min<size_t>(MUSIC_BUFFER_SAMPLES, pcm.samples.size() - at));
-        // The glue pads a short render with silence; the zeros already there do the same.
-        duh_render(sr, 16, 0, MUSIC_VOLUME, 65536.0 / MUSIC_RATE, n, &pcm.samples[at]);
-    }
-    duh_end_sigrenderer(sr);
+    const size_t samples = static_cast<size_t>(seconds * MUSIC_RATE);
+    MusicRender(duh).render_until(pcm.samples, samples);
+    pcm.samples.resize(samples);
     unload_duh(duh);
     return pcm;
 }
@@ -187,30 +164,30 @@ MixVoice mix_music(const MixPcm &render, double skip_s, double start_s) {
 
 Mix mix_render(const std::vector<MixVoice> &voices, double seconds) {
     const size_t n = static_cast<size_t>(seconds * MIX_OUTPUT_RATE);
-    std::vector<long> acc(2 * n, 0);
-    for (const MixVoice &v : voices) {
-        if (!v.pcm || v.pcm->samples.empty())
-            continue;
-        int lvl[2];
-        table_levels(v.volume, v.pan, lvl[0], lvl[1]);
-        const long diff = step_of(*v.pcm, v.freq);
-        const long len = static_cast<long>(v.pcm->samples.size()) << FIX_SHIFT;
-        long pos = static_cast<long>(v.skip_s * v.pcm->rate) << FIX_SHIFT;
-        for (size_t i = index_of(v.start_s, n); i < n && pos < len; ++i, pos += diff) {
-            // The top 8 bits, signed: what Allegro's unsigned sample >> 8, less 128, gives.
-            const long top = v.pcm->samples[static_cast<size_t>(pos >> FIX_SHIFT)] >> 8;
-            for (int c = 0; c < 2; ++c)
-                acc[2 * i + c] += top * 256 * lvl[c] / VOLUME_LEVELS * 256;
-        }
-    }
+    // The voices start in the order of their start, each at the output sample it falls on.
+    std::vector<const MixVoice *> order;
+    for (const MixVoice &v : voices)
+        if (v.pcm && !v.pcm->samples.empty())
+            order.push_back(&v);
+    std::stable_sort(order.begin(), order.end(), [n](const MixVoice *a, const MixVoice *b) {
+        return index_of(a->start_s, n) < index_of(b->start_s, n);
+    });
+    SoftMixer mixer;
+    std::vector<int16_t> out(2 * n);
     Mix m;
+    size_t at = 0;
+    for (const MixVoice *v : order) {
+        const size_t start = index_of(v->start_s, n);
+        m.clipped += mixer.mix(out.data() + 2 * at, start - at);
+        at = start;
+        mixer.play({&v->pcm->samples, v->pcm->rate}, v->freq, v->volume, v->pan, v->skip_s);
+    }
+    m.clipped += mixer.mix(out.data() + 2 * at, n - at);
     m.left.resize(n);
     m.right.resize(n);
-    for (size_t i = 0; i < 2 * n; ++i) {
-        const long biased = acc[i] + 0x800000;
-        m.clipped += biased < 0 || biased > MAX24;
-        const long out = (std::clamp(biased, 0L, MAX24) >> 8) - 0x8000;
-        (i % 2 ? m.right : m.left)[i / 2] = static_cast<int16_t>(out);
+    for (size_t i = 0; i < n; ++i) {
+        m.left[i] = out[2 * i];
+        m.right[i] = out[2 * i + 1];
     }
     return m;
 }

@@ -1,11 +1,13 @@
 // An offline copy of the game's sound path, for measuring what the player hears without a
-// sound card: DUMB renders a module the way the Allegro glue's player does, and Allegro 4's
-// quality-0 stereo mixer resamples every voice to the output rate with no interpolation,
+// sound card: DUMB renders a module the way the Allegro glue's player does (src/audio's
+// MusicRender), and Allegro 4's quality-0 stereo mixer (src/audio's SoftMixer, the same the
+// video export mixes with) resamples every voice to the output rate with no interpolation,
 // keeping only the top 8 bits of each sample. The game's own settings (the music's rate,
 // channels, volume and buffer, the effects' volume and pan, the mixer's quality) come from
 // src/audio/sound_path.h, the header the game plays by.
 #pragma once
 
+#include "audio/soft_mixer.h"
 #include "audio/sound_path.h"
 
 #include <cstdint>
@@ -15,7 +17,7 @@
 // What the libraries decide and the game never states: Allegro's ALSA driver opens the card at
 // 44100 Hz, and the DUMB glue's al_start_duh plays its audio stream at volume 255 and pan 128,
 // whatever the volume the music is rendered at.
-constexpr int MIX_OUTPUT_RATE = 44100;
+constexpr int MIX_OUTPUT_RATE = MIXER_RATE;
 constexpr int MIX_STREAM_VOLUME = 255;
 constexpr int MIX_STREAM_PAN = 128;
 
