@@ -1,3 +1,4 @@
+#include "app/export_command.h"
 #include "app/flow.h"
 #include "app/online.h"
 #include "match/computer_seat.h"
@@ -27,6 +28,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "pellmarsh: %s\n", error.c_str());
         return 1;
     }
+    if (!settings.export_file.empty())
+        return run_export(settings, replay);
     if (settings.check) {
         std::string line;
         const bool same = check_replay(replay, line);

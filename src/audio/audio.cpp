@@ -32,10 +32,15 @@ DUH *music_table[MUSIC_SLOTS];
 AL_DUH_PLAYER *current_music = nullptr;
 
 static AudioListener listener = nullptr;
+static const AudioCapture *capture = nullptr;
 static bool music_quiet = false;
 
 void set_audio_listener(AudioListener l) {
     listener = l;
+}
+
+void capture_audio(const AudioCapture *c) {
+    capture = c;
 }
 
 static void report(AudioCall call, int index = -1, int freq = 0) {
@@ -53,14 +58,14 @@ bool (*stop_loading)() = nullptr;
 
 } // namespace
 
-void start_sound(bool (*stop)()) {
+void start_sound(bool (*stop)(), int card) {
     stop_loading = stop;
     next_load = 0;
     if (stop && stop()) {
         next_load = LOAD_STEPS;
         return;
     }
-    if (install_sound(DIGI_AUTODETECT, MIDI_NONE, nullptr) != 0)
+    if (install_sound(card, MIDI_NONE, nullptr) != 0)
         allegro_message("Error initialising sound system\n%s\n", allegro_error);
     std::atexit(dumb_exit);
     set_mixer_quality(MIXER_QUALITY);
@@ -90,13 +95,17 @@ void finish_loading() {
     }
 }
 
-void load_assets(bool (*stop)()) {
-    start_sound(stop);
+void load_assets(bool (*stop)(), int card) {
+    start_sound(stop, card);
     finish_loading();
 }
 
 void stop_music() {
     report(AudioCall::StopMusic);
+    if (capture) {
+        capture->stop_music();
+        return;
+    }
     if (current_music) {
         al_stop_duh(current_music);
         current_music = nullptr;
@@ -106,6 +115,10 @@ void stop_music() {
 void play_music(int index) {
     report(AudioCall::PlayMusic, index);
     finish_loading();
+    if (capture) {
+        capture->play_music(index);
+        return;
+    }
     stop_music();
     current_music = al_start_duh(music_table[index], MUSIC_CHANNELS, 0, MUSIC_VOLUME,
                                  MUSIC_BUFFER_SAMPLES, MUSIC_RATE);
@@ -125,6 +138,10 @@ void quiet_music(bool quiet) {
 void play_sound(int index, int freq) {
     report(AudioCall::PlaySound, index, freq);
     finish_loading();
+    if (capture) {
+        capture->play_sound(index, freq);
+        return;
+    }
     // A sample that failed to load (or the slot with no file) is simply not heard.
     if (sample_table[index])
         play_sample(sample_table[index], SOUND_VOLUME, SOUND_PAN, freq, 0);

@@ -47,17 +47,18 @@ extern SAMPLE *sample_table[SOUND_SLOTS];
 extern DUH *music_table[MUSIC_SLOTS];
 extern AL_DUH_PLAYER *current_music;
 
-// Installs sound (reporting once if it cannot) and lines up every sample and module for loading,
-// which load_next_asset then does a file at a time and finish_loading all at once. Loading stops
-// early, leaving the rest of the tables empty, once stop (if given) returns true.
-void start_sound(bool (*stop)() = nullptr);
+// Installs sound on the card (Allegro's driver id, or DIGI_AUTODETECT for the library's choice),
+// reporting once if it cannot, and lines up every sample and module for loading, which
+// load_next_asset then does a file at a time and finish_loading all at once. Loading stops early,
+// leaving the rest of the tables empty, once stop (if given) returns true.
+void start_sound(bool (*stop)() = nullptr, int card = DIGI_AUTODETECT);
 // Loads the next file start_sound lined up; false when none is left.
 bool load_next_asset();
 // Loads every file still lined up. play_music and play_sound call it first, so that no screen
 // ever plays from a table half loaded.
 void finish_loading();
 // start_sound, then finish_loading.
-void load_assets(bool (*stop)() = nullptr);
+void load_assets(bool (*stop)() = nullptr, int card = DIGI_AUTODETECT);
 
 // Restarts music_table[index] from its beginning, replacing whatever was playing.
 void play_music(int index);
@@ -72,6 +73,16 @@ void play_sound(int index, int freq);
 
 // Renders the next stretch of the playing track; the screen loop calls it once per pass.
 void feed_music();
+
+// While a capture is set, the music and the effects the game asks for go to it instead of the
+// card, and nothing of them is heard: a video export hears the match it writes while the player
+// hears the menu. nullptr goes back to the card.
+struct AudioCapture {
+    void (*play_music)(int index);
+    void (*stop_music)();
+    void (*play_sound)(int index, int freq);
+};
+void capture_audio(const AudioCapture *capture);
 
 // A seam for tests: every audio request is reported to the listener, if one is set.
 enum class AudioCall { PlayMusic, StopMusic, PlaySound, FeedMusic, QuietMusic };

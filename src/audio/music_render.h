@@ -10,6 +10,10 @@
 #include <cstdint>
 #include <vector>
 
+// The glue plays its stream at full volume in the middle, whatever MUSIC_VOLUME it renders at.
+constexpr int MUSIC_STREAM_VOLUME = 255;
+constexpr int MUSIC_STREAM_PAN = 128;
+
 class MusicRender {
   public:
     // nullptr renders silence.

@@ -24,16 +24,24 @@ void table_levels(int volume, int pan, int level[2]) {
 
 } // namespace
 
-void SoftMixer::play(const MixerSound &sound, int freq, int volume, int pan, double skip_s) {
+int SoftMixer::play(const MixerSound &sound, int freq, int volume, int pan, double skip_s) {
     if (!sound.samples || sound.rate <= 0)
-        return;
+        return 0;
     Voice v;
+    v.number = ++last_number;
     v.sound = sound;
     table_levels(volume, pan, v.level);
     const long hz = static_cast<long>(sound.rate) * freq / 1000;
     v.step = (hz << FIX_SHIFT) / MIXER_RATE;
     v.pos = static_cast<long>(skip_s * sound.rate) << FIX_SHIFT;
     voices.push_back(v);
+    return v.number;
+}
+
+void SoftMixer::stop(int voice) {
+    voices.erase(std::remove_if(voices.begin(), voices.end(),
+                                [voice](const Voice &v) { return v.number == voice; }),
+                 voices.end());
 }
 
 long SoftMixer::mix(int16_t *stereo, size_t frames) {

@@ -25,9 +25,12 @@ struct MixerSound {
 
 class SoftMixer {
   public:
-    // Starts a voice at the current output position. freq is play_sample's, in thousandths of
-    // the sound's own rate; skip_s is how far into the sound it starts.
-    void play(const MixerSound &sound, int freq, int volume, int pan, double skip_s = 0.0);
+    // Starts a voice at the current output position, and gives its number for stop. freq is
+    // play_sample's, in thousandths of the sound's own rate; skip_s is how far into the sound it
+    // starts.
+    int play(const MixerSound &sound, int freq, int volume, int pan, double skip_s = 0.0);
+    // Silences the voice from the current output position on; a voice already over is no matter.
+    void stop(int voice);
     // Mixes the next `frames` output samples of every voice, left and right interleaved; a voice
     // that reaches the end of its sound is dropped. Returns how many values were clamped.
     long mix(int16_t *stereo, size_t frames);
@@ -39,7 +42,9 @@ class SoftMixer {
         int level[2];
         long step;
         long pos;
+        int number;
     };
     std::vector<Voice> voices;
+    int last_number = 0;
     std::vector<long> sum;
 };

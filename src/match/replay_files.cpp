@@ -2,6 +2,7 @@
 // kept as the last one and, on request, in a folder of its own.
 #include "match/replay_files.h"
 
+#include "shell/whole_file.h"
 #include "shell/xdg.h"
 
 #include <fcntl.h>
@@ -37,14 +38,10 @@ bool write_all(int fd, const std::vector<uint8_t> &bytes) {
 // A whole new file beside `path`, flushed to the disk; its name in `temp`.
 bool write_temp_beside(const std::string &path, const Replay &r, std::string &temp,
                        std::string &error) {
-    temp = path + ".XXXXXX";
-    int fd = mkstemp(temp.data());
+    // A replay is made to be shared: readable as any new file.
+    const int fd = open_temp_beside(path, temp, error);
     if (fd < 0)
-        return fail(error, path + ": cannot write: " + std::strerror(errno));
-    // A replay is made to be shared: readable as any new file, where mkstemp keeps it private.
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    ::fchmod(fd, 0666 & ~mask);
+        return false;
     const bool written = write_all(fd, encode_replay(r)) && fsync(fd) == 0;
     const int saved = errno;
     if (::close(fd) != 0 || !written) {

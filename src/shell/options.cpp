@@ -1,6 +1,7 @@
 #include "shell/options.h"
 
 #include "shell/bindings.h"
+#include "video/video_writer.h"
 
 #include <getopt.h>
 #include <sys/stat.h>
@@ -25,6 +26,7 @@ enum {
     OPT_PRINT_CONFIG,
     OPT_REPLAY,
     OPT_CHECK,
+    OPT_EXPORT,
     OPT_RECORD,
     OPT_HOST,
     OPT_JOIN,
@@ -47,6 +49,7 @@ const option LONG_OPTIONS[] = {
     // Replays.
     {"replay", required_argument, nullptr, OPT_REPLAY},
     {"check", no_argument, nullptr, OPT_CHECK},
+    {"export", required_argument, nullptr, OPT_EXPORT},
     {"record", required_argument, nullptr, OPT_RECORD},
     // Online play.
     {"host", optional_argument, nullptr, OPT_HOST},
@@ -64,7 +67,8 @@ const char USAGE[] =
     "  -f, --fullscreen  play full screen at the desktop's resolution, the picture at the\n"
     "                    largest whole scale that fits (the default)\n"
     "  -w, --window      play in a 640x480 window\n"
-    "      --scale=N     play in a window of N times 320x240 (N from 1 to 4, default 2)\n"
+    "      --scale=N     play in a window of N times 320x240 (N from 1 to 4, default 2);\n"
+    "                    with --export, the video's size, each pixel an NxN block\n"
     "  -m, --mute        play without any sound; the sound system is not started\n"
     "      --low-cpu     draw once per game tick instead of as often as possible\n"
     "  -c, --computer[=LEVEL]\n"
@@ -78,6 +82,8 @@ const char USAGE[] =
     "                    four times as fast, Escape leaves\n"
     "      --check       with --replay: replay it with no display, print the final scores\n"
     "                    and state hash, and exit 0 if they are what FILE recorded, else 1\n"
+    "      --export=OUT  with --replay: write the match as a video file OUT and exit, with\n"
+    "                    no display: OUT.mp4 is H.264 with AAC sound, OUT.webm VP9 with Opus\n"
     "      --record=DIR  keep every match of this run in DIR as well, named by its time\n"
     "      --host[=PORT] play online: wait for a player on UDP port PORT (7355)\n"
     "      --join[=HOST[:PORT]]\n"
@@ -244,6 +250,16 @@ Options parse_options(int argc, const char *const *argv) {
         case OPT_CHECK:
             o.settings.check = true;
             break;
+        // The file's name says its format, so a name that says none is a slip caught here,
+        // before the replay is even read.
+        case OPT_EXPORT: {
+            VideoFormat format;
+            if (!video_format_of(optarg, format))
+                return failure(std::string("cannot export to '") + optarg +
+                               "': the name must end in .mp4 or .webm");
+            o.settings.export_file = optarg;
+            break;
+        }
         // A folder that is not there yet is made when the first match is kept; a file in its
         // place is a slip on the command line.
         case OPT_RECORD: {
@@ -294,6 +310,10 @@ Options parse_options(int argc, const char *const *argv) {
         const Settings &st = o.settings;
         if (st.check && st.replay_file.empty())
             return failure("option '--check' needs --replay=FILE");
+        if (!st.export_file.empty() && st.replay_file.empty())
+            return failure("option '--export' needs --replay=FILE");
+        if (!st.export_file.empty() && st.check)
+            return failure("options '--check' and '--export' cannot be used together");
         // A replay says itself who played it and is not played again.
         if (!st.replay_file.empty() && st.computer != ComputerLevel::Off)
             return failure("option '--computer' cannot be used with --replay");

@@ -29,6 +29,8 @@ struct Settings {
     // A replay to watch (--replay), or with check to replay with no display; "" to play.
     std::string replay_file;
     bool check = false;
+    // With replay_file: the video file to write it to (--export), at scale; "" to watch it.
+    std::string export_file;
     // Where every match of the run is kept as well (--record); "" for nowhere.
     std::string record_dir;
     // Online play: hosting a game (--host), or joining one (--join) at join_host, or, with

@@ -15,7 +15,7 @@ if ! out=$("$check" "$src"); then
     failures=$((failures + 1))
 fi
 
-mkdir -p "$tmp"/{app,screens,match,net,shell,audio,core,extra}
+mkdir -p "$tmp"/{app,screens,match,net,shell,audio,core,video,extra}
 printf '#include "shell/game.h"\n#include "audio/audio.h"\n' >"$tmp/match/ok.cpp"
 printf '#include "screens/intro.h"\n#include "match/match.h"\n#include "net/link.h"\n' >"$tmp/app/ok.cpp"
 printf '#include "shell/controls.h"\n#include "match/match.h"\n#include "core/core.h"\n' >"$tmp/net/ok.cpp"
@@ -26,6 +26,8 @@ printf '#include <allegro.h>\n#include "generated_icon.h"\n' >"$tmp/shell/ok.cpp
 printf '#include "audio/audio.h"\n\n#include "match/match.h"\n' >"$tmp/shell/up.cpp"
 printf '#include "screens/intro.h"\n' >"$tmp/match/sideways.h"
 printf '#include "shell/game.h"\n' >"$tmp/audio/up.cpp"
+printf '#include "video/video_writer.h"\n' >"$tmp/match/ok.h"
+printf '#include "match/replay.h"\n' >"$tmp/video/up.cpp"
 printf '#include "shell/game.h"\n' >"$tmp/extra/unknown.cpp"
 out=$("$check" "$tmp") && {
     echo "FAIL: a tree with upward includes passed"
@@ -37,6 +39,7 @@ net/up.cpp:2: net/ includes screens/intro.h, which is not below it
 match/up.cpp:1: match/ includes net/link.h, which is not below it
 core/sideways.cpp:1: core/ includes audio/audio.h, which is not below it
 audio/up.cpp:1: audio/ includes shell/game.h, which is not below it
+video/up.cpp:1: video/ includes match/replay.h, which is not below it
 extra/unknown.cpp:1: shell/game.h: a folder the house does not know (add it to check-includes.sh)"
 if [ "$(sort <<<"$out")" != "$(sort <<<"$expected")" ]; then
     echo "FAIL: the broken tree was reported as"

@@ -7,6 +7,7 @@
 // src/audio/sound_path.h, the header the game plays by.
 #pragma once
 
+#include "audio/music_render.h"
 #include "audio/soft_mixer.h"
 #include "audio/sound_path.h"
 
@@ -18,8 +19,8 @@
 // 44100 Hz, and the DUMB glue's al_start_duh plays its audio stream at volume 255 and pan 128,
 // whatever the volume the music is rendered at.
 constexpr int MIX_OUTPUT_RATE = MIXER_RATE;
-constexpr int MIX_STREAM_VOLUME = 255;
-constexpr int MIX_STREAM_PAN = 128;
+constexpr int MIX_STREAM_VOLUME = MUSIC_STREAM_VOLUME;
+constexpr int MIX_STREAM_PAN = MUSIC_STREAM_PAN;
 
 // A mono sound, signed 16-bit, at its own rate.
 struct MixPcm {

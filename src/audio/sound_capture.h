@@ -1,0 +1,40 @@
+// The game's sound mixed into memory instead of played: while a SoundCapture lives, every
+// play_music and play_sound the game makes is mixed here, through the card's own mixer
+// arithmetic (SoftMixer) at the card's rate, from the samples and modules the game loaded.
+#pragma once
+
+#include "audio/music_render.h"
+#include "audio/soft_mixer.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+class SoundCapture {
+  public:
+    // Takes the game's sound from here on; one capture at a time.
+    SoundCapture();
+    // Gives the sound back to the card.
+    ~SoundCapture();
+    SoundCapture(const SoundCapture &) = delete;
+    SoundCapture &operator=(const SoundCapture &) = delete;
+
+    // The next `frames` samples at MIXER_RATE, signed 16-bit stereo interleaved, of what the game
+    // asked to play before this call.
+    void mix(int16_t *stereo, size_t frames);
+
+    // Called through the game's audio requests.
+    void play_music(int index);
+    void stop_music();
+    void play_sound(int index, int freq);
+
+  private:
+    SoftMixer mixer;
+    // Each effect as the mixer reads it, made on its first play.
+    std::vector<std::vector<int16_t>> effects;
+    // The track playing, rendered just ahead of the mixer, and how far it has played.
+    std::unique_ptr<MusicRender> music;
+    std::vector<int16_t> music_pcm;
+    int music_voice = 0;
+    size_t music_played = 0;
+};

@@ -1,0 +1,41 @@
+#include "shell/whole_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+static bool cannot_write(const std::string &path, int why, std::string &error) {
+    error = path + ": cannot write: " + std::strerror(why);
+    return false;
+}
+
+int open_temp_beside(const std::string &path, std::string &temp, std::string &error) {
+    temp = path + ".XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) {
+        cannot_write(path, errno, error);
+        return -1;
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    ::fchmod(fd, 0666 & ~mask);
+    return fd;
+}
+
+bool rename_whole(const std::string &temp, const std::string &path, std::string &error) {
+    const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool flushed = fd >= 0 && ::fsync(fd) == 0;
+    const int why = errno;
+    if (fd >= 0)
+        ::close(fd);
+    if (!flushed || std::rename(temp.c_str(), path.c_str()) != 0) {
+        const int saved = flushed ? errno : why;
+        ::unlink(temp.c_str());
+        return cannot_write(path, saved, error);
+    }
+    return true;
+}

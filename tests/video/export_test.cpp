@@ -1,0 +1,187 @@
+// The written file holds what the game draws and plays: each frame decoded from the file is
+// compared with what the match's own drawing puts in back_buffer for the same tick of the same
+// replay, stepped here on its own; the file lasts the match's ticks and three seconds; and its
+// loudest moment falls on the tick whose sound is the loudest the game plays.
+#include "decoded.h"
+
+#include "audio/audio.h"
+#include "match/final_scores.h"
+#include "match/match_screen.h"
+#include "match/replay_export.h"
+#include "match/replay_files.h"
+#include "shell/options.h"
+#include "shell/game.h"
+#include "video/video_writer.h"
+
+#include <allegro.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double MIN_PSNR_DB = 35.0;
+
+class Environment : public ::testing::Environment {
+  public:
+    void SetUp() override {
+        // The sounds and the music load from the working folder, as the game's do.
+        ASSERT_EQ(chdir(PELLMARSH_SOURCE_DIR), 0);
+        set_video_module_folder(PELLMARSH_VIDEO_MODULE_DIR);
+        ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, std::atexit), 0);
+        set_color_depth(COLOR_DEPTH);
+        make_colours();
+        back_buffer = create_bitmap(FIELD_W, FIELD_H);
+        load_assets(nullptr, DIGI_NONE);
+    }
+};
+const auto *const environment = ::testing::AddGlobalTestEnvironment(new Environment);
+
+Replay committed(const std::string &name) {
+    Replay r;
+    std::string error;
+    EXPECT_TRUE(read_replay_file(std::string(PELLMARSH_TEST_DATA) + "/replays/" + name, r, error))
+        << error;
+    return r;
+}
+
+// Each file is written once and read back once, whatever the number of tests that look at it.
+const DecodedVideo &exported(const std::string &replay_name, const std::string &extension) {
+    static std::map<std::string, DecodedVideo> made;
+    const std::string key = replay_name + extension;
+    auto found = made.find(key);
+    if (found != made.end())
+        return found->second;
+    static const fs::path folder = [] {
+        char name[] = "/tmp/pellmarsh-video-XXXXXX";
+        return fs::path(mkdtemp(name));
+    }();
+    const std::string path = (folder / (replay_name + extension)).string();
+    std::string error;
+    EXPECT_TRUE(export_replay(committed(replay_name), path, SCALE_DEFAULT, nullptr, nullptr, error))
+        << error;
+    DecodedVideo &video = made[key];
+    EXPECT_TRUE(decode_video(path, video, error)) << error;
+    fs::remove(path);
+    return video;
+}
+
+// Allegro with no display lays 32-bit pixels out as it likes; the file holds plain RGB.
+uint32_t rgb(int pixel) {
+    return static_cast<uint32_t>(getr32(pixel)) << 16 | getg32(pixel) << 8 | getb32(pixel);
+}
+
+// What the game draws for frame k of the replay's video, each pixel a block of `scale`.
+std::vector<uint32_t> drawn(const Replay &r, int k, int scale) {
+    watch_replay(&r);
+    MatchState s = start_match(r.layout);
+    for (int t = 0; t <= k && t < r.ticks(); ++t) {
+        const PlayerControls held[PLAYER_COUNT] = {r.controls[0][t], r.controls[1][t]};
+        step_match(s, held);
+    }
+    match = s;
+    if (k < r.ticks())
+        match_draw();
+    else
+        final_scores_screen.draw();
+    watch_replay(nullptr);
+    std::vector<uint32_t> out(static_cast<size_t>(FIELD_W) * scale * FIELD_H * scale);
+    for (int y = 0; y < FIELD_H * scale; ++y)
+        for (int x = 0; x < FIELD_W * scale; ++x)
+            out[static_cast<size_t>(y) * FIELD_W * scale + x] =
+                rgb(getpixel(back_buffer, x / scale, y / scale));
+    return out;
+}
+
+double psnr_db(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift : {0, 8, 16}) {
+            const double d = static_cast<double>((a[i] >> shift) & 0xFF) -
+                             static_cast<double>((b[i] >> shift) & 0xFF);
+            sum += d * d;
+        }
+    const double mse = sum / (3.0 * a.size());
+    return mse > 0 ? 10 * std::log10(255.0 * 255.0 / mse) : 200.0;
+}
+
+class Exported : public ::testing::TestWithParam<const char *> {};
+
+TEST_P(Exported, EveryFrameIsTheGamesOwnDrawingOfThatTick) {
+    const Replay r = committed("every_blast.replay");
+    const DecodedVideo &v = exported("every_blast.replay", GetParam());
+    ASSERT_EQ(static_cast<int>(v.pictures.size()), r.ticks() + EXPORT_SCORES_TICKS);
+    // The first tick, blasts in flight, the last seconds, time-up, and the final scores.
+    for (int k : {0, 200, 640, 1100, r.ticks() - 1, r.ticks() + 1, r.ticks() + 134}) {
+        const double db = psnr_db(v.pictures[static_cast<size_t>(k)], drawn(r, k, SCALE_DEFAULT));
+        EXPECT_GE(db, MIN_PSNR_DB) << "frame " << k;
+    }
+}
+
+TEST_P(Exported, ATickOffIsSeen) {
+    // The comparison above tells one tick from the next: a frame compared with its neighbour's
+    // drawing falls under the bar, so a video one frame early or late would fail.
+    const Replay r = committed("every_blast.replay");
+    const DecodedVideo &v = exported("every_blast.replay", GetParam());
+    ASSERT_GT(v.pictures.size(), 201u);
+    EXPECT_LT(psnr_db(v.pictures[200], drawn(r, 201, SCALE_DEFAULT)), MIN_PSNR_DB);
+}
+
+TEST_P(Exported, LastsTheTicksAndThreeSecondsAtTheGamesRate) {
+    for (const char *name : {"every_blast.replay", "left_with_escape.replay"}) {
+        const Replay r = committed(name);
+        const DecodedVideo &v = exported(name, GetParam());
+        EXPECT_EQ(v.width, FIELD_W * SCALE_DEFAULT) << name;
+        EXPECT_EQ(v.height, FIELD_H * SCALE_DEFAULT) << name;
+        EXPECT_DOUBLE_EQ(v.frame_rate, TICK_RATE) << name;
+        const double expected = static_cast<double>(r.ticks()) / TICK_RATE + 3.0;
+        EXPECT_NEAR(v.duration_s, expected, 1.0 / TICK_RATE) << name;
+        EXPECT_EQ(static_cast<int>(v.pictures.size()), r.ticks() + EXPORT_SCORES_TICKS) << name;
+        EXPECT_NEAR(static_cast<double>(v.sound.size()) / v.sound_rate, expected, 1.0 / TICK_RATE)
+            << name;
+    }
+}
+
+// When the sound first comes within 10 dB of its loudest 10 ms: the music stays far under that.
+double loudest_onset_s(const DecodedVideo &v) {
+    const size_t window = static_cast<size_t>(v.sound_rate / 100);
+    std::vector<double> level;
+    for (size_t at = 0; at + window <= v.sound.size(); at += window) {
+        double sum = 0;
+        for (size_t i = at; i < at + window; ++i)
+            sum += static_cast<double>(v.sound[i]) * v.sound[i];
+        level.push_back(sum / window);
+    }
+    const double loudest = *std::max_element(level.begin(), level.end());
+    size_t i = 0;
+    while (level[i] < loudest / 10)
+        ++i;
+    return static_cast<double>(i * window) / v.sound_rate;
+}
+
+TEST_P(Exported, TheLoudestSoundFallsOnTheTickThatPlaysIt) {
+    // A match that ran out: the time-up boom, played by its last tick. A match that was left
+    // has none, and its loudest is the final scores' sound, played as they open.
+    const struct {
+        const char *replay;
+        int tick_of_loudest;
+    } cases[] = {{"every_blast.replay", MATCH_TICKS - 1}, {"left_with_escape.replay", -1}};
+    for (const auto &c : cases) {
+        const Replay r = committed(c.replay);
+        const int tick = c.tick_of_loudest >= 0 ? c.tick_of_loudest : r.ticks();
+        const DecodedVideo &v = exported(c.replay, GetParam());
+        EXPECT_NEAR(loudest_onset_s(v), static_cast<double>(tick) / TICK_RATE, 0.050) << c.replay;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, Exported, ::testing::Values(".mp4", ".webm"),
+                         [](const auto &info) { return std::string(info.param + 1); });
+
+} // namespace
