@@ -18,16 +18,9 @@ constexpr int TICK_SAMPLES = MIXER_RATE / TICK_RATE;
 static_assert(TICK_SAMPLES * TICK_RATE == MIXER_RATE,
               "each tick's sound is a whole number of samples");
 
-// One tick of a replay as the replay screen steps it: the recorded controls through the rules,
-// and the time-up sound on the tick the clock runs out. False once the replay has no tick left.
-bool step_replay_tick(const Replay &r, MatchState &s) {
-    const int t = MATCH_TICKS - s.ticks_left;
-    if (t >= r.ticks())
-        return false;
-    const PlayerControls held[PLAYER_COUNT] = {r.controls[0][t], r.controls[1][t]};
-    if (step_match(s, held).time_up)
-        play_sound(SND_BIG_BANG, 400);
-    return true;
+// Nobody watches an export to pause it or leave it.
+bool never() {
+    return false;
 }
 
 // Allegro's two usual layouts of 32-bit pixels go to the writer as they are; any other is taken
@@ -104,13 +97,19 @@ bool ReplayExport::open(const Replay &r, const std::string &out, int block, std:
     sound = std::make_unique<SoundCapture>();
     // The replay's track, from its beginning, as the replay screen starts it.
     play_music(MUS_STORY);
-    match = start_match(r.layout);
+    stepper.watch(&r);
+    stepper.begin(match);
     return true;
 }
 
 void ReplayExport::draw_frame() {
     if (done < replay->ticks()) {
-        step_replay_tick(*replay, match);
+        // The replay screen's own driver steps the replay; the time-up is played as the match
+        // screen plays it.
+        TickAsks asks;
+        asks.leave_held = asks.leave_pressed = never;
+        if (stepper.tick(match, asks).events.time_up)
+            play_sound(SND_BIG_BANG, 400);
         match_draw();
     } else {
         if (done == replay->ticks())

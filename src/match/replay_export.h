@@ -5,6 +5,7 @@
 // name only once whole.
 #pragma once
 
+#include "match/local_match.h"
 #include "match/replay.h"
 
 #include <functional>
@@ -48,6 +49,7 @@ class ReplayExport {
     std::string temp;
     int done = 0;
     int total = 0;
+    ReplayMatch stepper;
     std::unique_ptr<VideoWriter> writer;
     std::unique_ptr<SoundCapture> sound;
     // The frame as 0x00RRGGBB, where Allegro lays its 32-bit pixels out in no way the writer

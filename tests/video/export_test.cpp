@@ -29,6 +29,14 @@ namespace {
 
 constexpr double MIN_PSNR_DB = 35.0;
 
+// A whole match, which runs its clock out, and a short one left with Escape. The sanitizer tree,
+// ten times slower, writes the short one alone.
+#ifdef PELLMARSH_SHORT_REPLAYS_ONLY
+const char *const REPLAYS[] = {"left_with_escape.replay"};
+#else
+const char *const REPLAYS[] = {"every_blast.replay", "left_with_escape.replay"};
+#endif
+
 class Environment : public ::testing::Environment {
   public:
     void SetUp() override {
@@ -115,27 +123,27 @@ double psnr_db(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b) {
 class Exported : public ::testing::TestWithParam<const char *> {};
 
 TEST_P(Exported, EveryFrameIsTheGamesOwnDrawingOfThatTick) {
-    const Replay r = committed("every_blast.replay");
-    const DecodedVideo &v = exported("every_blast.replay", GetParam());
-    ASSERT_EQ(static_cast<int>(v.pictures.size()), r.ticks() + EXPORT_SCORES_TICKS);
-    // The first tick, blasts in flight, the last seconds, time-up, and the final scores.
-    for (int k : {0, 200, 640, 1100, r.ticks() - 1, r.ticks() + 1, r.ticks() + 134}) {
-        const double db = psnr_db(v.pictures[static_cast<size_t>(k)], drawn(r, k, SCALE_DEFAULT));
-        EXPECT_GE(db, MIN_PSNR_DB) << "frame " << k;
+    for (const char *name : REPLAYS) {
+        const Replay r = committed(name);
+        const DecodedVideo &v = exported(name, GetParam());
+        const int n = r.ticks();
+        ASSERT_EQ(static_cast<int>(v.pictures.size()), n + EXPORT_SCORES_TICKS) << name;
+        // The first tick, blasts in flight, the last ticks, and the final scores.
+        for (int k : {0, n / 7, n / 2, 5 * n / 6, n - 1, n + 1, n + EXPORT_SCORES_TICKS - 1}) {
+            const double db =
+                psnr_db(v.pictures[static_cast<size_t>(k)], drawn(r, k, SCALE_DEFAULT));
+            EXPECT_GE(db, MIN_PSNR_DB) << name << ", frame " << k;
+        }
+        // The bar tells one tick from the next: a video one frame early or late would fail.
+        EXPECT_LT(
+            psnr_db(v.pictures[static_cast<size_t>(n / 7)], drawn(r, n / 7 + 1, SCALE_DEFAULT)),
+            MIN_PSNR_DB)
+            << name;
     }
 }
 
-TEST_P(Exported, ATickOffIsSeen) {
-    // The comparison above tells one tick from the next: a frame compared with its neighbour's
-    // drawing falls under the bar, so a video one frame early or late would fail.
-    const Replay r = committed("every_blast.replay");
-    const DecodedVideo &v = exported("every_blast.replay", GetParam());
-    ASSERT_GT(v.pictures.size(), 201u);
-    EXPECT_LT(psnr_db(v.pictures[200], drawn(r, 201, SCALE_DEFAULT)), MIN_PSNR_DB);
-}
-
 TEST_P(Exported, LastsTheTicksAndThreeSecondsAtTheGamesRate) {
-    for (const char *name : {"every_blast.replay", "left_with_escape.replay"}) {
+    for (const char *name : REPLAYS) {
         const Replay r = committed(name);
         const DecodedVideo &v = exported(name, GetParam());
         EXPECT_EQ(v.width, FIELD_W * SCALE_DEFAULT) << name;
@@ -166,18 +174,34 @@ double loudest_onset_s(const DecodedVideo &v) {
     return static_cast<double>(i * window) / v.sound_rate;
 }
 
+// How much louder the sound is in the 20 ms from `at` than in the quarter second before.
+double rise_db(const DecodedVideo &v, double at) {
+    const auto mean_square = [&v](double from, double to) {
+        double sum = 0;
+        const size_t a = static_cast<size_t>(from * v.sound_rate);
+        const size_t b = static_cast<size_t>(to * v.sound_rate);
+        for (size_t i = a; i < b && i < v.sound.size(); ++i)
+            sum += static_cast<double>(v.sound[i]) * v.sound[i];
+        return sum / static_cast<double>(b - a) + 1e-12;
+    };
+    return 10 * std::log10(mean_square(at, at + 0.020) / mean_square(at - 0.250, at - 0.010));
+}
+
 TEST_P(Exported, TheLoudestSoundFallsOnTheTickThatPlaysIt) {
-    // A match that ran out: the time-up boom, played by its last tick. A match that was left
-    // has none, and its loudest is the final scores' sound, played as they open.
-    const struct {
-        const char *replay;
-        int tick_of_loudest;
-    } cases[] = {{"every_blast.replay", MATCH_TICKS - 1}, {"left_with_escape.replay", -1}};
-    for (const auto &c : cases) {
-        const Replay r = committed(c.replay);
-        const int tick = c.tick_of_loudest >= 0 ? c.tick_of_loudest : r.ticks();
-        const DecodedVideo &v = exported(c.replay, GetParam());
-        EXPECT_NEAR(loudest_onset_s(v), static_cast<double>(tick) / TICK_RATE, 0.050) << c.replay;
+    // A match that ran out: the time-up boom, played by its last tick, bursts out of the music
+    // on that very tick and not the one before. A match that was left has none, and its loudest
+    // is the final scores' sound, which swells from the tick the scores open.
+    for (const char *name : REPLAYS) {
+        const Replay r = committed(name);
+        const bool ran_out = r.ticks() == MATCH_TICKS;
+        const int tick = ran_out ? MATCH_TICKS - 1 : r.ticks();
+        const double at = static_cast<double>(tick) / TICK_RATE;
+        const DecodedVideo &v = exported(name, GetParam());
+        EXPECT_NEAR(loudest_onset_s(v), at, 0.050) << name;
+        if (ran_out) {
+            EXPECT_GE(rise_db(v, at), 6.0) << name;
+            EXPECT_LT(rise_db(v, at - 1.0 / TICK_RATE), 3.0) << name;
+        }
     }
 }
 
