@@ -6,8 +6,10 @@
 # prints the one apt-get line to run as root and fails, since nothing can be built without them.
 set -euo pipefail
 
-# The game itself: Allegro and DUMB, and ENet for online play, found through pkg-config.
-packages=(pkg-config liballegro4-dev libaldmb1-dev libdumb1-dev libenet-dev)
+# The game itself: Allegro and DUMB, ENet for online play, and FFmpeg's libraries for the video
+# module that --export loads, found through pkg-config.
+packages=(pkg-config liballegro4-dev libaldmb1-dev libdumb1-dev libenet-dev libavformat-dev
+          libavcodec-dev libavutil-dev libswscale-dev libswresample-dev)
 # The Debian package wants dpkg-buildflags and dpkg-shlibdeps (dpkg-dev), file (which CPack runs
 # to find the programs to give to dpkg-shlibdeps) and libpng for its icons.
 package_packages=(dpkg-dev file libpng-dev)
@@ -20,11 +22,12 @@ for group in "${@:-build}"; do
     # (python3-xlib); the desktop entry; the package built as above and judged with lintian,
     # hardening-check (devscripts) and AppStream's validator (appstream); the fuzz targets, built
     # with clang and its libFuzzer; the local network's search in network namespaces of the
-    # test's own (ip from iproute2, unshare and nsenter from util-linux).
+    # test's own (ip from iproute2, unshare and nsenter from util-linux); the exported videos
+    # read back by ffprobe (ffmpeg).
     test) packages+=("${package_packages[@]}" libgtest-dev libfftw3-dev libopenmpt-dev libxmp-dev
                      xvfb xdotool imagemagick x11-utils sox libxtst-dev libx11-dev openbox
                      python3-xlib desktop-file-utils lintian devscripts appstream clang
-                     libclang-rt-14-dev iproute2 util-linux) ;;
+                     libclang-rt-14-dev iproute2 util-linux ffmpeg) ;;
     # The benchmarks drive the real game with the end-to-end harness (xdotool, ImageMagick), full
     # screen under a window manager (openbox, found with xprop).
     bench) packages+=(libbenchmark-dev xvfb xdotool imagemagick openbox x11-utils) ;;
