@@ -33,7 +33,7 @@ export SOURCE_DATE_EPOCH
 # replace whatever an earlier configure of this tree cached. Build type None adds no flags.
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=None \
     -DCMAKE_C_FLAGS="$CPPFLAGS $CFLAGS" -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS" \
-    -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" -DPELLMARSH_PNG_ICONS=ON -DPELLMARSH_TESTS=OFF \
+    -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" -DCMAKE_MODULE_LINKER_FLAGS="$LDFLAGS" -DPELLMARSH_PNG_ICONS=ON -DPELLMARSH_TESTS=OFF \
     -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON --no-warn-unused-cli >/dev/null
 # Only what the package installs: the game and the files beside it, not the tests and tools.
 cmake --build "$build" -j "$jobs" --target pellmarsh pellmarsh_install_files

@@ -31,6 +31,7 @@ while read -r mode path; do
 done <<'EOF'
 755 games/pellmarsh
 755 lib/games/pellmarsh/pellmarsh
+644 lib/games/pellmarsh/pellmarsh_video.so
 644 share/applications/pellmarsh.desktop
 644 share/metainfo/io.github.tovalune.pellmarsh.metainfo.xml
 644 share/man/man6/pellmarsh.6.gz
@@ -84,6 +85,11 @@ grep -qx 'Exec=pellmarsh --computer' "$desktop" ||
     e2e_fail "the desktop entry has no 'Play against the computer'"
 said=$("$launcher" --version) && [ "$said" = "pellmarsh $version" ] ||
     e2e_fail "the installed launcher's --version printed '$said', not the project's $version"
+
+# The installed program finds its video module beside it, and its sounds in its data folder.
+(unset DISPLAY; "$launcher" --replay "$source_dir/tests/data/replays/left_with_escape.replay" \
+    "--export=$E2E_TMP/clip.webm" 2>"$E2E_TMP/export.log") ||
+    e2e_fail "the installed game could not export a replay: $(cat "$E2E_TMP/export.log")"
 
 elsewhere="$E2E_TMP/elsewhere"
 mkdir -p "$elsewhere"

@@ -64,6 +64,7 @@ twice=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends" | sort | uniq -d)
 # The layout of a Debian game under /usr.
 dpkg-deb -c "$deb" | awk '{ print $6 }' >"$tmp/contents"
 for path in ./usr/games/pellmarsh ./usr/lib/games/pellmarsh/pellmarsh \
+    ./usr/lib/games/pellmarsh/pellmarsh_video.so \
     ./usr/share/applications/pellmarsh.desktop ./usr/share/man/man6/pellmarsh.6.gz \
     ./usr/share/doc/pellmarsh/copyright ./usr/share/doc/pellmarsh/changelog.gz \
     ./usr/share/doc/pellmarsh/NEWS.gz ./usr/share/doc/pellmarsh/README.md.gz; do
@@ -150,6 +151,14 @@ for flag in -O2 -fstack-clash-protection -fstack-protector-strong; do
 done
 if readelf -S "$program" | grep -q '\.comment'; then
     fail "the installed program keeps its .comment section"
+fi
+# The video module likewise, but for fortified functions: the only ones it calls are the
+# memcpy of std::string's own inline code, whose sizes the compiler cannot know.
+module=$usr/lib/games/pellmarsh/pellmarsh_video.so
+hardening-check --nofortify "$module" >"$tmp/hardening.log" 2>&1 ||
+    fail "hardening-check of the video module: $(grep -E ': no' "$tmp/hardening.log")"
+if readelf -S "$module" | grep -q '\.comment'; then
+    fail "the installed video module keeps its .comment section"
 fi
 
 # Nothing from lintian, even its pedantic notes, but what an override justifies.
