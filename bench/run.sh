@@ -2,7 +2,7 @@
 # make bench: every figure against its baseline, on an X display of its own, ending with one
 # "name value" line per figure for scripts to read.
 #   bench/run.sh BUILD      (BUILD: the build folder, relative to the repository root or absolute)
-# Knobs for a quicker or steadier run: FRAME_ROUNDS, FRAME_WINDOW (seconds), STARTUP_ROUNDS, ONLINE_MATCHES,
+# Knobs for a quicker or steadier run: FRAME_ROUNDS, FRAME_WINDOW (seconds), STARTUP_ROUNDS, ONLINE_MATCHES, EXPORT_ROUNDS,
 # LOW_CPU_WINDOW and LOW_CPU_TICK_SECONDS (seconds), SWITCHES.
 set -euo pipefail
 
@@ -71,17 +71,37 @@ bench/full_screen.sh "$build" "${FRAME_ROUNDS:-40}" "${FRAME_WINDOW:-0.3}" "${LO
 grep -E '^(frame_rate_ratio_4x|low_cpu_percent_4x|bare_paced_percent_4x|switch_ms) ' \
     "$work/full_screen.out" >>"$summary"
 
+echo "== video export of a 30-second match (seconds, median of ${EXPORT_ROUNDS:-3}), with no display"
+replay=tests/data/replays/two_people.replay
+for scale in 2 4; do
+    for format in mp4 webm; do
+        times=()
+        for _ in $(seq "${EXPORT_ROUNDS:-3}"); do
+            start=$(date +%s.%N)
+            env -u DISPLAY "$build/pellmarsh" --replay "$replay" --scale=$scale \
+                "--export=$work/clip.$format" 2>>"$log" ||
+                { echo "bench: export failed:" >&2; tail -5 "$log" >&2; exit 1; }
+            times+=("$(awk -v a="$start" -v b="$(date +%s.%N)" 'BEGIN { printf "%.3f", b - a }')")
+        done
+        median=$(printf '%s\n' "${times[@]}" | sort -n | sed -n "$(( (${#times[@]} + 1) / 2 ))p")
+        size=$(stat -c %s "$work/clip.$format")
+        printf 'export_s_%s_%dx %.2f\nexport_kb_%s_%dx %d\n' "$format" "$scale" "$median" \
+            "$format" "$scale" $((size / 1024)) | tee -a "$summary"
+    done
+done
+
 echo "== summary (targets: frame_rate_ratio >= 0.96, startup_ratio <= 1.15, tick_ns < 1000," \
      "record_tick_ns < 1000, rollback_8_ns < 50000, computer_tick_ns < 20000," \
      "frame_draw_ns < 40000, online_ticks_waited_100ms = 0, online_unfinished_300ms_10pct = 0," \
      "online_bytes_per_second <= 4000, rss_extra_mb <= 8," \
      "low_cpu_percent <= 10 beside busy_loop_percent, low_cpu_ticks within 1 of the expected," \
      "frame_rate_ratio_4x >= 0.96, low_cpu_percent_4x <= 15 beside bare_paced_percent_4x," \
-     "switch_ms <= 250)"
+     "switch_ms <= 250, export_s_mp4_2x and export_s_webm_2x <= 3)"
 for name in frame_rate_ratio startup_ratio tick_ns record_tick_ns rollback_8_ns online_ticks_waited_100ms \
             online_deepest_rollback_100ms online_unfinished_300ms_10pct online_bytes_per_second \
             computer_tick_ns frame_draw_ns rss_extra_mb \
             low_cpu_percent busy_loop_percent low_cpu_ticks frame_rate_ratio_4x low_cpu_percent_4x \
-            bare_paced_percent_4x switch_ms; do
+            bare_paced_percent_4x switch_ms export_s_mp4_2x export_s_webm_2x export_s_mp4_4x \
+            export_s_webm_4x export_kb_mp4_2x export_kb_webm_2x export_kb_mp4_4x export_kb_webm_4x; do
     grep -E "^$name " "$summary"
 done
