@@ -129,6 +129,11 @@ bool match_shows_field() {
     return driver->shows_field();
 }
 
+void play_tick_sounds(const TickEvents &events) {
+    if (events.time_up)
+        play_sound(SND_BIG_BANG, 400);
+}
+
 void match_update() {
     if (broken) {
         if (last_words_ticks > 0)
@@ -142,8 +147,7 @@ void match_update() {
         for (HeldOver &over : held_over)
             over = {true, true};
     paused = t.paused;
-    if (t.events.time_up)
-        play_sound(SND_BIG_BANG, 400);
+    play_tick_sounds(t.events);
     switch (t.end) {
     case MatchEnd::TimeUp:
         match_over = true;

@@ -38,6 +38,8 @@ bool match_is_done();
 // The match stands paused (a pause key, or the window's focus gone) until a player goes on.
 bool match_paused();
 void match_update();
+// The sounds of what a tick did, as the match screen plays them: the time-up's boom.
+void play_tick_sounds(const TickEvents &events);
 void match_draw();
 // What the driver shows beside the field: whether the field is there yet, and a line in the
 // middle and one at the foot ("" for none).

@@ -104,12 +104,11 @@ bool ReplayExport::open(const Replay &r, const std::string &out, int block, std:
 
 void ReplayExport::draw_frame() {
     if (done < replay->ticks()) {
-        // The replay screen's own driver steps the replay; the time-up is played as the match
-        // screen plays it.
+        // The replay screen's own driver steps the replay, and its sounds play as the match
+        // screen plays them.
         TickAsks asks;
         asks.leave_held = asks.leave_pressed = never;
-        if (stepper.tick(match, asks).events.time_up)
-            play_sound(SND_BIG_BANG, 400);
+        play_tick_sounds(stepper.tick(match, asks).events);
         match_draw();
     } else {
         if (done == replay->ticks())
