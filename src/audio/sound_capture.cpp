@@ -28,12 +28,14 @@ std::vector<int16_t> pcm_of(const SAMPLE *sample) {
 
 } // namespace
 
-SoundCapture::SoundCapture() : effects(SOUND_SLOTS) {
-    active = this;
+SoundCapture::SoundCapture() : effects(SOUND_SLOTS) {}
+
+SoundCapture::Taking::Taking(SoundCapture &capture) {
+    active = &capture;
     capture_audio(&hooks);
 }
 
-SoundCapture::~SoundCapture() {
+SoundCapture::Taking::~Taking() {
     capture_audio(nullptr);
     active = nullptr;
 }

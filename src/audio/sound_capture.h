@@ -1,6 +1,8 @@
-// The game's sound mixed into memory instead of played: while a SoundCapture lives, every
+// The game's sound mixed into memory instead of played: while a SoundCapture is taking, every
 // play_music and play_sound the game makes is mixed here, through the card's own mixer
-// arithmetic (SoftMixer) at the card's rate, from the samples and modules the game loaded.
+// arithmetic (SoftMixer) at the card's rate, from the samples and modules the game loaded. It
+// takes only while a Taking lives, so that a screen driving an export between its own ticks
+// keeps its own sounds on the card.
 #pragma once
 
 #include "audio/music_render.h"
@@ -12,12 +14,19 @@
 
 class SoundCapture {
   public:
-    // Takes the game's sound from here on; one capture at a time.
     SoundCapture();
-    // Gives the sound back to the card.
-    ~SoundCapture();
     SoundCapture(const SoundCapture &) = delete;
     SoundCapture &operator=(const SoundCapture &) = delete;
+
+    // The game's sound goes to the capture while one lives, and back to the card after; one at
+    // a time.
+    class Taking {
+      public:
+        explicit Taking(SoundCapture &capture);
+        ~Taking();
+        Taking(const Taking &) = delete;
+        Taking &operator=(const Taking &) = delete;
+    };
 
     // The next `frames` samples at MIXER_RATE, signed 16-bit stereo interleaved, of what the game
     // asked to play before this call.

@@ -20,6 +20,10 @@ static void enter() {
     space_latch = true;
     // Ticks left over from the match's last pass would otherwise read keys here at once.
     pending_ticks.store(0);
+    play_final_scores_sound();
+}
+
+void play_final_scores_sound() {
     play_sound(SND_TARGET, 200);
 }
 

@@ -4,3 +4,6 @@
 #include "shell/screen.h"
 
 extern const Screen final_scores_screen;
+
+// The sound the final scores open with.
+void play_final_scores_sound();

@@ -96,6 +96,7 @@ bool ReplayExport::open(const Replay &r, const std::string &out, int block, std:
     finish_loading();
     sound = std::make_unique<SoundCapture>();
     // The replay's track, from its beginning, as the replay screen starts it.
+    const SoundCapture::Taking taking(*sound);
     play_music(MUS_STORY);
     stepper.watch(&r);
     stepper.begin(match);
@@ -111,8 +112,10 @@ void ReplayExport::draw_frame() {
         play_tick_sounds(stepper.tick(match, asks).events);
         match_draw();
     } else {
+        // Only the final scores' drawing and sound: their screen's entry resets the flags and
+        // the tick count of whatever screen drives the export.
         if (done == replay->ticks())
-            final_scores_screen.enter();
+            play_final_scores_sound();
         final_scores_screen.draw();
     }
 }
@@ -135,6 +138,7 @@ VideoFrame ReplayExport::frame() {
 }
 
 bool ReplayExport::advance(int frames, std::string &error) {
+    const SoundCapture::Taking taking(*sound);
     for (int i = 0; i < frames && done < total; ++i) {
         draw_frame();
         // What this tick played starts with this frame.

@@ -205,6 +205,29 @@ TEST_P(Exported, TheLoudestSoundFallsOnTheTickThatPlaysIt) {
     }
 }
 
+TEST(Export, DrivenAFewFramesAtATimeHearsOnlyItsOwnMatch) {
+    // A screen drives the export between its own ticks and plays its own sounds there: those
+    // stay out of the video, and the video is the same as one written at once.
+    const Replay r = committed("left_with_escape.replay");
+    const std::string path = std::string(::testing::TempDir()) + "pellmarsh-driven.webm";
+    ReplayExport run;
+    std::string error;
+    ASSERT_TRUE(run.open(r, path, SCALE_DEFAULT, error)) << error;
+    constexpr int MENU_SOUND_FRAME = 100;
+    while (run.frames_done() < run.frames_total()) {
+        if (run.frames_done() == MENU_SOUND_FRAME)
+            play_sound(SND_BIG_BANG, 1000);
+        ASSERT_TRUE(run.advance(10, error)) << error;
+    }
+    ASSERT_TRUE(run.finish(error)) << error;
+    DecodedVideo v;
+    ASSERT_TRUE(decode_video(path, v, error)) << error;
+    fs::remove(path);
+    EXPECT_EQ(static_cast<int>(v.pictures.size()), export_frames(r));
+    EXPECT_LT(rise_db(v, static_cast<double>(MENU_SOUND_FRAME) / TICK_RATE), 3.0);
+    EXPECT_NEAR(loudest_onset_s(v), static_cast<double>(r.ticks()) / TICK_RATE, 0.050);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, Exported, ::testing::Values(".mp4", ".webm"),
                          [](const auto &info) { return std::string(info.param + 1); });
 

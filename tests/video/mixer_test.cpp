@@ -102,6 +102,7 @@ using Requests = void (*)(int tick);
 
 std::vector<int16_t> through_capture(Requests requests, int ticks) {
     SoundCapture capture;
+    const SoundCapture::Taking taking(capture);
     std::vector<int16_t> out(2 * TICK_SAMPLES * ticks);
     for (int t = 0; t < ticks; ++t) {
         requests(t);
