@@ -10,8 +10,6 @@
 
 #include <unistd.h>
 
-#include <cstdio>
-
 namespace {
 
 constexpr int TICK_SAMPLES = MIXER_RATE / TICK_RATE;

@@ -8,9 +8,11 @@
 #include "match/local_match.h"
 #include "match/replay.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 constexpr int EXPORT_SCORES_TICKS = 3 * TICK_RATE;
 
