@@ -56,8 +56,8 @@ static void line(const char *text, int y, int colour) {
     textout_centre_ex(back_buffer, font, text, TEXT_CENTRE_X, y, colour, -1);
 }
 
-static void draw() {
-    const int *score = match.score;
+void draw_final_scores(const MatchState &s) {
+    const int *score = s.score;
     clear_to_color(back_buffer, col_black);
     line("your final scores were:", 25, col_white);
     char text[HUD_TEXT_SIZE];
@@ -71,6 +71,10 @@ static void draw() {
         line(verdict(1), 70, col_blue);
     else
         line("a joyous draw occurred", 70, col_white);
+}
+
+static void draw() {
+    draw_final_scores(match);
 }
 
 const Screen final_scores_screen = {enter, is_done, update, draw};

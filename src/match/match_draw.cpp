@@ -45,13 +45,8 @@ static void draw_line(const std::string &text, int y) {
 constexpr int CENTRE_LINE_Y = 110;
 constexpr int FOOT_LINE_Y = FIELD_H - 12;
 
-void match_draw() {
-    const MatchState &s = match;
+void draw_field(const MatchState &s) {
     clear_to_color(back_buffer, col_black);
-    if (!match_shows_field()) {
-        draw_line(match_centre_line(), CENTRE_LINE_Y);
-        return;
-    }
     circle(back_buffer, px(s.goal_pos[0].x), px(s.goal_pos[0].y), GOAL_RADIUS, col_green);
     circle(back_buffer, px(s.goal_pos[1].x), px(s.goal_pos[1].y), GOAL_RADIUS, col_blue);
     for (int i = 0; i < BALL_COUNT; ++i) {
@@ -68,6 +63,15 @@ void match_draw() {
     textout_ex(back_buffer, font, board.time_text, 5, 5, col_white, -1);
     textout_ex(back_buffer, font, board.p1_text, 5, 15, col_green, -1);
     textout_ex(back_buffer, font, board.p2_text, 5, 25, col_blue, -1);
+}
+
+void match_draw() {
+    if (!match_shows_field()) {
+        clear_to_color(back_buffer, col_black);
+        draw_line(match_centre_line(), CENTRE_LINE_Y);
+        return;
+    }
+    draw_field(match);
     if (match_paused())
         draw_pause_notice();
     const std::string centre = match_centre_line();

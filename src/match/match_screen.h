@@ -41,6 +41,9 @@ void match_update();
 // The sounds of what a tick did, as the match screen plays them: the time-up's boom.
 void play_tick_sounds(const TickEvents &events);
 void match_draw();
+// The field and its scoreboard, as the match screen draws a match standing at s: the whole of
+// its frame but the lines beside the field and the pause notice.
+void draw_field(const MatchState &s);
 // What the driver shows beside the field: whether the field is there yet, and a line in the
 // middle and one at the foot ("" for none).
 bool match_shows_field();

@@ -97,7 +97,7 @@ bool ReplayExport::open(const Replay &r, const std::string &out, int block, std:
     const SoundCapture::Taking taking(*sound);
     play_music(MUS_STORY);
     stepper.watch(&r);
-    stepper.begin(match);
+    stepper.begin(state);
     return true;
 }
 
@@ -107,14 +107,14 @@ void ReplayExport::draw_frame() {
         // screen plays them.
         TickAsks asks;
         asks.leave_held = asks.leave_pressed = never;
-        play_tick_sounds(stepper.tick(match, asks).events);
-        match_draw();
+        play_tick_sounds(stepper.tick(state, asks).events);
+        draw_field(state);
     } else {
         // Only the final scores' drawing and sound: their screen's entry resets the flags and
         // the tick count of whatever screen drives the export.
         if (done == replay->ticks())
             play_final_scores_sound();
-        final_scores_screen.draw();
+        draw_final_scores(state);
     }
 }
 

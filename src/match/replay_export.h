@@ -24,9 +24,10 @@ struct VideoFrame;
 class SoundCapture;
 
 // One export, driven a few frames at a time (a screen with a progress bar) or all at once
-// (export_replay). Uses the game's back_buffer, match and sound tables, which must be set up
-// (Allegro at 32 bits, the colours made, the sounds loaded); the sound it makes is captured and
-// never heard. An export dropped before finish leaves no file.
+// (export_replay). Draws into the game's back_buffer from the game's sound tables, which must be
+// set up (Allegro at 32 bits, the colours made, the sounds loaded), and steps a match of its
+// own; the sound it makes is captured and never heard. An export dropped before finish leaves
+// no file.
 class ReplayExport {
   public:
     ReplayExport();
@@ -52,6 +53,7 @@ class ReplayExport {
     int done = 0;
     int total = 0;
     ReplayMatch stepper;
+    MatchState state;
     std::unique_ptr<VideoWriter> writer;
     std::unique_ptr<SoundCapture> sound;
     // The frame as 0x00RRGGBB, where Allegro lays its 32-bit pixels out in no way the writer

@@ -207,8 +207,10 @@ TEST_P(Exported, TheLoudestSoundFallsOnTheTickThatPlaysIt) {
 
 TEST(Export, DrivenAFewFramesAtATimeHearsOnlyItsOwnMatch) {
     // A screen drives the export between its own ticks and plays its own sounds there: those
-    // stay out of the video, and the video is the same as one written at once.
+    // stay out of the video, and the match on the game's screen is left as it stood.
     const Replay r = committed("left_with_escape.replay");
+    match = start_match(committed("every_blast.replay").layout);
+    const MatchState on_screen = match;
     const std::string path = std::string(::testing::TempDir()) + "pellmarsh-driven.webm";
     ReplayExport run;
     std::string error;
@@ -220,6 +222,7 @@ TEST(Export, DrivenAFewFramesAtATimeHearsOnlyItsOwnMatch) {
         ASSERT_TRUE(run.advance(10, error)) << error;
     }
     ASSERT_TRUE(run.finish(error)) << error;
+    EXPECT_EQ(match, on_screen);
     DecodedVideo v;
     ASSERT_TRUE(decode_video(path, v, error)) << error;
     fs::remove(path);
