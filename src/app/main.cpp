@@ -4,8 +4,9 @@
 #include "match/computer_seat.h"
 #include "match/replay.h"
 #include "match/replay_files.h"
-#include "shell/bindings.h"
+#include "shell/config_file.h"
 #include "shell/controls.h"
+#include "shell/in_effect.h"
 #include "shell/options.h"
 #include "shell/signals.h"
 #include "shell/startup.h"
@@ -48,9 +49,12 @@ int main(int argc, char **argv) {
         if (const int status = open_online(settings))
             return status;
     }
-    // The controls' file is read, and complained about, before anything opens.
-    set_bindings(load_bindings(settings.config_file));
-    init_program(settings);
+    // The configuration file is read, and complained about, before anything opens; what the
+    // command line chose wins over it for this run.
+    const Config config = load_config(settings.config_file);
+    set_bindings(config.bindings);
+    use_preferences(config.preferences);
+    init_program(settings_with(settings, config.preferences));
     int status = 0;
     if (settings.online != OnlineRole::Off) {
         status = run_online_flow(game_screens());

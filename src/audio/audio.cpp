@@ -34,6 +34,10 @@ AL_DUH_PLAYER *current_music = nullptr;
 static AudioListener listener = nullptr;
 static const AudioCapture *capture = nullptr;
 static bool music_quiet = false;
+// The track current_music plays, -1 for none.
+static int music_playing = -1;
+static int music_level = VOLUME_DEFAULT;
+static int effects_level = VOLUME_DEFAULT;
 
 void set_audio_listener(AudioListener l) {
     listener = l;
@@ -110,6 +114,7 @@ void stop_music() {
         al_stop_duh(current_music);
         current_music = nullptr;
     }
+    music_playing = -1;
 }
 
 void play_music(int index) {
@@ -120,10 +125,17 @@ void play_music(int index) {
         return;
     }
     stop_music();
-    current_music = al_start_duh(music_table[index], MUSIC_CHANNELS, 0, MUSIC_VOLUME,
-                                 MUSIC_BUFFER_SAMPLES, MUSIC_RATE);
+    current_music =
+        al_start_duh(music_table[index], MUSIC_CHANNELS, 0, music_player_volume(music_level),
+                     MUSIC_BUFFER_SAMPLES, MUSIC_RATE);
+    music_playing = index;
     if (music_quiet && current_music)
         al_pause_duh(current_music);
+}
+
+void keep_music(int index) {
+    if (index != music_playing)
+        play_music(index);
 }
 
 void quiet_music(bool quiet) {
@@ -144,7 +156,36 @@ void play_sound(int index, int freq) {
     }
     // A sample that failed to load (or the slot with no file) is simply not heard.
     if (sample_table[index])
-        play_sample(sample_table[index], SOUND_VOLUME, SOUND_PAN, freq, 0);
+        play_sample(sample_table[index], sample_volume(effects_level), SOUND_PAN, freq, 0);
+}
+
+float music_player_volume(int level) {
+    return MUSIC_VOLUME * static_cast<float>(level) / VOLUME_DEFAULT;
+}
+
+// Allegro's sample volumes stop at 255.
+int sample_volume(int level) {
+    const int volume = (SOUND_VOLUME * level + VOLUME_DEFAULT / 2) / VOLUME_DEFAULT;
+    return volume < 255 ? volume : 255;
+}
+
+void set_music_volume(int level) {
+    report(AudioCall::MusicVolume, level);
+    music_level = level;
+    if (current_music)
+        al_duh_set_volume(current_music, music_player_volume(level));
+}
+
+void set_effects_volume(int level) {
+    effects_level = level;
+}
+
+int music_volume() {
+    return music_level;
+}
+
+int effects_volume() {
+    return effects_level;
 }
 
 void feed_music() {

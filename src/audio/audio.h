@@ -68,8 +68,22 @@ void stop_music();
 // meanwhile waits silent, until the music is let go on where it stood.
 void quiet_music(bool quiet);
 
+// Starts the track unless it is the one playing already, which plays on where it is: a screen
+// reached from another that plays it keeps the tune going.
+void keep_music(int index);
+
 // Starts sample_table[index] once; freq is in thousandths of its own rate (1000 = as recorded).
 void play_sound(int index, int freq);
+
+// The player's volumes, from 0 (silent) to VOLUME_LEVELS; VOLUME_DEFAULT plays the music and the
+// effects at the levels of src/audio/sound_path.h. The music's takes effect on the playing track
+// at once, the effects' on every sound from the next one on.
+constexpr int VOLUME_LEVELS = 10;
+constexpr int VOLUME_DEFAULT = 5;
+void set_music_volume(int level);
+void set_effects_volume(int level);
+int music_volume();
+int effects_volume();
 
 // Renders the next stretch of the playing track; the screen loop calls it once per pass.
 void feed_music();
@@ -84,7 +98,12 @@ struct AudioCapture {
 };
 void capture_audio(const AudioCapture *capture);
 
-// A seam for tests: every audio request is reported to the listener, if one is set.
-enum class AudioCall { PlayMusic, StopMusic, PlaySound, FeedMusic, QuietMusic };
+// What a level gives the music player and play_sample: in proportion, 0 silent.
+float music_player_volume(int level);
+int sample_volume(int level);
+
+// A seam for tests: every audio request is reported to the listener, if one is set; a change of
+// the music's volume with the level as its index.
+enum class AudioCall { PlayMusic, StopMusic, PlaySound, FeedMusic, QuietMusic, MusicVolume };
 using AudioListener = void (*)(AudioCall call, int index, int freq);
 void set_audio_listener(AudioListener listener);

@@ -3,6 +3,8 @@
 #include "shell/controls.h"
 #include "shell/game.h"
 
+#include "shell/palette.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <string>
@@ -57,8 +59,8 @@ void draw_field(const MatchState &s) {
         else
             circlefill(back_buffer, x, y, BALL_RADIUS, col_red);
     }
-    draw_player(s, 0, in_own_goal(s, 0) ? makecol(100, 255, 100) : col_green);
-    draw_player(s, 1, in_own_goal(s, 1) ? makecol(100, 100, 255) : col_blue);
+    draw_player(s, 0, in_own_goal(s, 0) ? col_player_lit[0] : col_green);
+    draw_player(s, 1, in_own_goal(s, 1) ? col_player_lit[1] : col_blue);
     const Scoreboard board = scoreboard(s);
     textout_ex(back_buffer, font, board.time_text, 5, 5, col_white, -1);
     textout_ex(back_buffer, font, board.p1_text, 5, 15, col_green, -1);

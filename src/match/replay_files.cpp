@@ -22,35 +22,6 @@ bool fail(std::string &error, std::string what) {
     return false;
 }
 
-bool write_all(int fd, const std::vector<uint8_t> &bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// A whole new file beside `path`, flushed to the disk; its name in `temp`.
-bool write_temp_beside(const std::string &path, const Replay &r, std::string &temp,
-                       std::string &error) {
-    // A replay is made to be shared: readable as any new file.
-    const int fd = open_temp_beside(path, temp, error);
-    if (fd < 0)
-        return false;
-    const bool written = write_all(fd, encode_replay(r)) && fsync(fd) == 0;
-    const int saved = errno;
-    if (::close(fd) != 0 || !written) {
-        ::unlink(temp.c_str());
-        return fail(error, path + ": cannot write: " + std::strerror(written ? errno : saved));
-    }
-    return true;
-}
-
 std::string record_folder;
 
 long long unix_ms_now() {
@@ -105,22 +76,17 @@ bool read_replay_file(const std::string &path, Replay &r, std::string &error) {
 }
 
 bool write_replay_file(const std::string &path, const Replay &r, std::string &error) {
-    std::string temp;
-    if (!write_temp_beside(path, r, temp, error))
-        return false;
-    if (std::rename(temp.c_str(), path.c_str()) != 0) {
-        const int saved = errno;
-        ::unlink(temp.c_str());
-        return fail(error, path + ": cannot write: " + std::strerror(saved));
-    }
-    return true;
+    // A replay is made to be shared: readable as any new file.
+    const std::vector<uint8_t> bytes = encode_replay(r);
+    return write_whole_file(path, bytes.data(), bytes.size(), 0, error);
 }
 
 bool write_new_replay_file(const std::string &path, const Replay &r, bool &taken,
                            std::string &error) {
     taken = false;
     std::string temp;
-    if (!write_temp_beside(path, r, temp, error))
+    const std::vector<uint8_t> bytes = encode_replay(r);
+    if (!write_temp_beside(path, bytes.data(), bytes.size(), 0, temp, error))
         return false;
     // A link is made only where no file is: a replay of the same moment is never overwritten.
     const bool linked = ::link(temp.c_str(), path.c_str()) == 0;
@@ -130,21 +96,6 @@ bool write_new_replay_file(const std::string &path, const Replay &r, bool &taken
         taken = saved == EEXIST;
         return fail(error, path + ": cannot write: " + std::strerror(saved));
     }
-    return true;
-}
-
-bool make_folders(const std::string &dir, std::string &error) {
-    // Each missing level in turn, private to the player as the state folder is meant to be.
-    for (size_t at = 1; at <= dir.size(); ++at) {
-        if (at < dir.size() && dir[at] != '/')
-            continue;
-        const std::string part = dir.substr(0, at);
-        if (::mkdir(part.c_str(), 0700) != 0 && errno != EEXIST)
-            return fail(error, part + ": " + std::strerror(errno));
-    }
-    struct stat st;
-    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
-        return fail(error, dir + ": not a folder");
     return true;
 }
 

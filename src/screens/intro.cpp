@@ -2,6 +2,7 @@
 
 #include "shell/controls.h"
 #include "shell/game.h"
+#include "shell/palette.h"
 
 int intro_ticks = 0;
 bool intro_over = false;
@@ -32,8 +33,7 @@ static void update() {
 
 static void draw() {
     clear_to_color(back_buffer, col_black);
-    textout_ex(back_buffer, font, "tovalune presents", 4, 50, makecol(GREY_DIM, GREY_DIM, GREY_DIM),
-               -1);
+    textout_ex(back_buffer, font, "tovalune presents", 4, 50, col_quiet_text, -1);
 }
 
 const Screen intro_screen = {enter, is_done, update, draw};

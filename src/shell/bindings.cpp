@@ -4,16 +4,6 @@
 
 #include <allegro.h>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
-
 namespace {
 
 // Allegro's names of its scancodes, KEY_ left off, by scancode. Allegro's own scancode_to_name
@@ -44,49 +34,37 @@ const char *const KEY_NAMES[KEY_MAX] = {
 
 const char *const ACTION_ENTRIES[ACTION_COUNT] = {"up", "down", "left", "right", "blast", "drop"};
 const char ENTRY_PAD[] = "pad";
-// The pad's buttons, by their entries.
-enum { BUTTON_BLAST, BUTTON_DROP, BUTTON_LEAVE, BUTTON_ENTRY_COUNT };
-const char *const BUTTON_ENTRIES[BUTTON_ENTRY_COUNT] = {"pad_blast", "pad_drop", "pad_leave"};
 const char VALUE_NO_PAD[] = "none";
 const char VALUE_START[] = "start";
 
-// The file is someone's hand-written text of a few dozen lines: anything much bigger is not one,
-// and Allegro's routines take time that grows with the square of the entries in a section. No name
-// or value the game knows is longer than this.
-constexpr size_t MAX_FILE_BYTES = 64 * 1024;
-constexpr long MAX_FILE_LINES = 500;
-constexpr size_t MAX_NAME_LENGTH = 32;
-// A damaged file would otherwise bury the terminal in complaints.
-constexpr size_t MAX_PROBLEM_LINES = 10;
+const char *const BUTTON_ENTRIES[] = {"pad_blast", "pad_drop", "pad_leave"};
+constexpr int FIRST_BUTTON = FIELD_PAD_BLAST;
 
-bool same_text(const std::string &a, const char *b) {
-    return ustricmp(a.c_str(), b) == 0;
+const char *field_entry(int f) {
+    if (f < ACTION_COUNT)
+        return ACTION_ENTRIES[f];
+    return f == FIELD_PAD ? ENTRY_PAD : BUTTON_ENTRIES[f - FIRST_BUTTON];
 }
 
-// Any byte that is not printable ASCII, a tab or a line end becomes '?': the parser then only
-// ever meets plain text, and a message quoting the file cannot upset a terminal.
-void make_plain(std::string &text) {
-    for (char &c : text) {
-        unsigned char u = static_cast<unsigned char>(c);
-        if ((u < 0x20 || u > 0x7e) && c != '\t' && c != '\n' && c != '\r')
-            c = '?';
-    }
+int (Bindings::*const PAD_FIELDS[])[PLAYER_COUNT] = {&Bindings::pad, &Bindings::pad_blast,
+                                                     &Bindings::pad_drop, &Bindings::pad_leave};
+
+int &field(Bindings &b, int p, int f) {
+    return f < ACTION_COUNT ? b.key[p][f] : (b.*PAD_FIELDS[f - ACTION_COUNT])[p];
 }
 
-// Lines as Allegro's parser splits them: at a line feed, a carriage return, or both together.
-long line_count(const std::string &text) {
-    long lines = std::count(text.begin(), text.end(), '\n');
-    for (size_t i = 0; i < text.size(); ++i)
-        if (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))
-            ++lines;
-    return lines;
+int field_of(const Bindings &b, int p, int f) {
+    return field(const_cast<Bindings &>(b), p, f);
 }
 
-// A name or value as a message shows it: quoted, and cut short when it runs on.
-std::string quoted(const std::string &s) {
-    if (s.size() <= MAX_NAME_LENGTH)
-        return "'" + s + "'";
-    return "'" + s.substr(0, MAX_NAME_LENGTH) + "...'";
+// A value as the file writes it.
+std::string field_value(const Bindings &b, int p, int f) {
+    const int v = field_of(b, p, f);
+    if (f < ACTION_COUNT)
+        return key_name(v);
+    if (f == FIELD_PAD)
+        return v == NO_PAD ? VALUE_NO_PAD : std::to_string(v + 1);
+    return v == PAD_START_BUTTONS ? VALUE_START : std::to_string(v + 1);
 }
 
 std::string player_name(int p) {
@@ -97,234 +75,180 @@ std::string section_name(int p) {
     return "player" + std::to_string(p + 1);
 }
 
-// A whole number from low to high written as plain digits; -1 if it is not one.
-int small_number(const std::string &s, int low, int high) {
-    if (s.empty() || s.size() > 3 || s.find_first_not_of("0123456789") != std::string::npos)
-        return -1;
-    int n = std::atoi(s.c_str());
-    return n >= low && n <= high ? n : -1;
-}
-
-// Allegro's configuration routines work on one current file, and Allegro keeps its own settings
-// (allegro.cfg, ~/.allegrorc) there: ours is read on a level of its own and taken off again, so
-// neither sees the other. They also work before allegro_init, as long as the text is handed over
-// rather than a file name.
-class ConfigText {
+// The players' sections read into the bindings, entry by entry. An entry that cannot be used
+// keeps its default and costs nothing else; so does each of two entries that would do one thing
+// twice, since either could be the mistake.
+class SectionsReader {
   public:
-    explicit ConfigText(const std::string &text) {
-        push_config_state();
-        set_config_data(text.c_str(), static_cast<int>(text.size()));
-    }
-    ~ConfigText() { pop_config_state(); }
-    ConfigText(const ConfigText &) = delete;
-    ConfigText &operator=(const ConfigText &) = delete;
-
-    // Section names come with their brackets.
-    static std::vector<std::string> sections() {
-        const char **names = nullptr;
-        int n = list_config_sections(&names);
-        std::vector<std::string> out(names, names + n);
-        free_config_entries(&names);
-        return out;
-    }
-    // nullptr lists the entries before the first section.
-    static std::vector<std::string> entries(const char *section) {
-        const char **names = nullptr;
-        int n = list_config_entries(section, &names);
-        std::vector<std::string> out(names, names + n);
-        free_config_entries(&names);
-        return out;
-    }
-    // "" for an entry written with no value.
-    static std::string value(const char *section, const std::string &entry) {
-        const char *v = get_config_string(section, entry.c_str(), nullptr);
-        return v ? v : "";
-    }
-};
-
-// One player's section read into the bindings, entry by entry; a problem leaves the player on
-// the defaults.
-class SectionReader {
-  public:
-    SectionReader(const std::string &file, int p, Bindings &b, std::vector<std::string> &problems)
-        : file_(file), p_(p), b_(b), problems_(problems), section_(section_name(p)) {}
+    SectionsReader(const std::string &file, Bindings &b, std::vector<std::string> &problems)
+        : file_(file), b_(b), problems_(problems) {}
 
     void read() {
-        Bindings defaults = b_;
-        for (const std::string &entry : ConfigText::entries(section_.c_str()))
-            read_entry(entry);
-        check_keys_differ();
-        check_buttons_differ();
-        if (failed_)
-            copy_player(defaults, b_, p_);
-    }
-
-    // True for a key that the file gave and that stands.
-    bool key_from_file(int action) const { return key_set_[action] && !failed_; }
-
-    static void copy_player(const Bindings &from, Bindings &to, int p) {
-        for (int a = 0; a < ACTION_COUNT; ++a)
-            to.key[p][a] = from.key[p][a];
-        to.pad[p] = from.pad[p];
-        to.pad_blast[p] = from.pad_blast[p];
-        to.pad_drop[p] = from.pad_drop[p];
-        to.pad_leave[p] = from.pad_leave[p];
+        for (int p = 0; p < PLAYER_COUNT; ++p)
+            for (const std::string &entry : ConfigText::entries(section_name(p).c_str()))
+                read_entry(p, entry);
+        // Putting an entry back on its default can make a clash of its own with an entry
+        // read earlier: look again until none is left.
+        while (settle_one_clash()) {
+        }
     }
 
   private:
-    void fail(const std::string &entry, const std::string &what) {
-        problems_.push_back(file_ + ": [" + section_ + "] " + entry + ": " + what + "; " +
-                            player_name(p_) + " keeps the default controls");
-        failed_ = true;
+    void complain(int p, const std::string &entry, const std::string &what,
+                  const std::string &after) {
+        problems_.push_back(file_ + ": [" + section_name(p) + "] " + entry + ": " + what + "; " +
+                            after);
     }
 
-    void read_entry(const std::string &entry) {
+    // The field keeps its default, and the problem says so.
+    void refuse(int p, int f, const std::string &what) {
+        complain(p, field_entry(f), what,
+                 player_name(p) + "'s " + field_entry(f) + " stays " +
+                     field_value(defaults_, p, f));
+    }
+
+    void take(int p, int f, int value) {
+        field(b_, p, f) = value;
+        from_file_[p][f] = true;
+    }
+
+    void read_entry(int p, const std::string &entry) {
         if (entry.size() > MAX_NAME_LENGTH) {
-            fail(quoted(entry),
-                 "entry name longer than " + std::to_string(MAX_NAME_LENGTH) + " characters");
+            complain(p, quoted(entry),
+                     "entry name longer than " + std::to_string(MAX_NAME_LENGTH) + " characters",
+                     "it is ignored");
             return;
         }
-        int action = -1;
-        for (int a = 0; a < ACTION_COUNT; ++a)
-            if (same_text(entry, ACTION_ENTRIES[a]))
-                action = a;
-        int button = -1;
-        for (int w = 0; w < BUTTON_ENTRY_COUNT; ++w)
-            if (same_text(entry, BUTTON_ENTRIES[w]))
-                button = w;
-        if (action < 0 && button < 0 && !same_text(entry, ENTRY_PAD)) {
-            fail(entry, "unknown entry (up, down, left, right, blast, drop, pad, pad_blast, "
-                        "pad_drop, pad_leave)");
+        int f = -1;
+        for (int i = 0; i < FIELD_COUNT; ++i)
+            if (same_text(entry, field_entry(i)))
+                f = i;
+        if (f < 0) {
+            complain(p, entry,
+                     "unknown entry (up, down, left, right, blast, drop, pad, pad_blast, "
+                     "pad_drop, pad_leave)",
+                     "it is ignored");
             return;
         }
-        std::string value = ConfigText::value(section_.c_str(), entry);
-        if (value.empty()) {
-            fail(entry, "no value");
-        } else if (value.size() > MAX_NAME_LENGTH) {
-            fail(entry, "value longer than " + std::to_string(MAX_NAME_LENGTH) + " characters");
-        } else if (action >= 0) {
-            read_key(entry, action, value);
-        } else if (button >= 0) {
-            read_button(entry, value, button, button == BUTTON_LEAVE);
-        } else {
-            read_pad(entry, value);
-        }
+        std::string value = ConfigText::value(section_name(p).c_str(), entry);
+        if (value.empty())
+            refuse(p, f, "no value");
+        else if (value.size() > MAX_NAME_LENGTH)
+            refuse(p, f, "value longer than " + std::to_string(MAX_NAME_LENGTH) + " characters");
+        else if (f < ACTION_COUNT)
+            read_key(p, f, value);
+        else if (f == FIELD_PAD)
+            read_pad(p, value);
+        else
+            read_button(p, f, value);
     }
 
-    void read_key(const std::string &entry, int action, const std::string &value) {
+    void read_key(int p, int action, const std::string &value) {
         int scancode = key_from_name(value);
-        if (scancode == 0) {
-            fail(entry, "unknown key " + quoted(value));
-        } else if (scancode == KEY_ESC) {
-            fail(entry, "ESC cannot be bound: it leaves the match");
-        } else if (scancode == KEY_F11) {
-            fail(entry, "F11 cannot be bound: it switches between full screen and a window");
-        } else {
-            b_.key[p_][action] = scancode;
-            key_set_[action] = true;
-        }
+        if (scancode == 0)
+            refuse(p, action, "unknown key " + quoted(value));
+        else if (scancode == KEY_ESC)
+            refuse(p, action, "ESC cannot be bound: it leaves the match");
+        else if (scancode == KEY_F11)
+            refuse(p, action, "F11 cannot be bound: it switches between full screen and a window");
+        else
+            take(p, action, scancode);
     }
 
-    void read_pad(const std::string &entry, const std::string &value) {
+    void read_pad(int p, const std::string &value) {
         if (same_text(value, VALUE_NO_PAD)) {
-            b_.pad[p_] = NO_PAD;
+            take(p, FIELD_PAD, NO_PAD);
             return;
         }
         int n = small_number(value, 1, MAX_JOYSTICKS);
         if (n < 0)
-            fail(entry, quoted(value) + " is not a pad (1 to " + std::to_string(MAX_JOYSTICKS) +
-                            ", or none)");
+            refuse(p, FIELD_PAD,
+                   quoted(value) + " is not a pad (1 to " + std::to_string(MAX_JOYSTICKS) +
+                       ", or none)");
         else
-            b_.pad[p_] = n - 1;
+            take(p, FIELD_PAD, n - 1);
     }
 
-    void read_button(const std::string &entry, const std::string &value, int which,
-                     bool start_allowed) {
-        int chosen = PAD_START_BUTTONS;
-        if (!start_allowed || !same_text(value, VALUE_START)) {
-            int n = small_number(value, 1, MAX_JOYSTICK_BUTTONS);
-            if (n < 0) {
-                fail(entry, quoted(value) + " is not a button (1 to " +
-                                std::to_string(MAX_JOYSTICK_BUTTONS) +
-                                (start_allowed ? ", or start)" : ")"));
-                return;
-            }
-            chosen = n - 1;
+    void read_button(int p, int f, const std::string &value) {
+        const bool start_allowed = f == FIELD_PAD_LEAVE;
+        if (start_allowed && same_text(value, VALUE_START)) {
+            take(p, f, PAD_START_BUTTONS);
+            return;
         }
-        *button(which) = chosen;
-        button_set_[which] = true;
+        int n = small_number(value, 1, MAX_JOYSTICK_BUTTONS);
+        if (n < 0)
+            refuse(p, f,
+                   quoted(value) + " is not a button (1 to " +
+                       std::to_string(MAX_JOYSTICK_BUTTONS) +
+                       (start_allowed ? ", or start)" : ")"));
+        else
+            take(p, f, n - 1);
     }
 
-    int *button(int which) {
-        int *buttons[BUTTON_ENTRY_COUNT] = {&b_.pad_blast[p_], &b_.pad_drop[p_], &b_.pad_leave[p_]};
-        return buttons[which];
+    // Puts these fields back on their defaults, and says so of entry f of player p's section.
+    void settle(int p, int f, const std::string &what,
+                const std::vector<std::pair<int, int>> &fields) {
+        std::string names, values;
+        for (const auto &[fp, ff] : fields) {
+            field(b_, fp, ff) = field_of(defaults_, fp, ff);
+            from_file_[fp][ff] = false;
+            names += (names.empty() ? player_name(fp) + "'s " : " and ") + field_entry(ff);
+            values += (values.empty() ? "" : " and ") + field_value(defaults_, fp, ff);
+        }
+        complain(p, field_entry(f), what,
+                 names + (fields.size() > 1 ? " stay " : " stays ") + values);
     }
 
-    // A key that did two things would do both at once; the one written in the file is the
-    // mistake, the later of two written ones when both are.
-    void check_keys_differ() {
-        for (int a = 0; a < ACTION_COUNT; ++a) {
-            for (int other = 0; other < a; ++other) {
-                if (b_.key[p_][a] != b_.key[p_][other])
+    // The first clash found, the later entry of the two named: one key or button for two things.
+    bool settle_one_clash() {
+        for (int p = 0; p < PLAYER_COUNT; ++p) {
+            for (int f = 1; f < FIELD_COUNT; ++f) {
+                if (f == FIELD_PAD)
                     continue;
-                int blamed = key_set_[a] ? a : other;
-                int kept = blamed == a ? other : a;
-                fail(ACTION_ENTRIES[blamed],
-                     std::string(key_name(b_.key[p_][a])) + " is also " + ACTION_ENTRIES[kept]);
+                const bool key = f < ACTION_COUNT;
+                for (int other = key ? 0 : FIRST_BUTTON; other < f; ++other) {
+                    if (field(b_, p, f) != field(b_, p, other))
+                        continue;
+                    // Named by the entry the file wrote, the later of two; the defaults never
+                    // clash among themselves, so one at least is the file's.
+                    const int blamed = from_file_[p][f] ? f : other;
+                    const int kept = blamed == f ? other : f;
+                    std::vector<std::pair<int, int>> fields;
+                    for (int which : {other, f})
+                        if (from_file_[p][which])
+                            fields.push_back({p, which});
+                    settle(p, blamed,
+                           (key ? "" : "button ") + field_value(b_, p, f) + " is also " +
+                               field_entry(kept),
+                           fields);
+                    return true;
+                }
             }
         }
-    }
-
-    // The same rule for the pad's buttons.
-    void check_buttons_differ() {
-        for (int w = 0; w < BUTTON_ENTRY_COUNT; ++w) {
-            for (int other = 0; other < w; ++other) {
-                if (*button(w) != *button(other))
+        // A key both players hold would move them both: the entry that took the other's key gives
+        // way, player 2's when both sections wrote it.
+        for (int a = 0; a < ACTION_COUNT; ++a)
+            for (int o = 0; o < ACTION_COUNT; ++o) {
+                if (b_.key[0][a] != b_.key[1][o])
                     continue;
-                int blamed = button_set_[w] ? w : other;
-                int kept = blamed == w ? other : w;
-                fail(BUTTON_ENTRIES[blamed], "button " + std::to_string(*button(w) + 1) +
-                                                 " is also " + BUTTON_ENTRIES[kept]);
+                const int blamed = from_file_[1][o] ? 1 : 0;
+                const int action = blamed == 1 ? o : a;
+                const int other_action = blamed == 1 ? a : o;
+                const std::string what = field_value(b_, blamed, action) + " is also " +
+                                         player_name(1 - blamed) + "'s " +
+                                         ACTION_ENTRIES[other_action];
+                settle(blamed, action, what, {{blamed, action}});
+                return true;
             }
-        }
+        return false;
     }
 
     const std::string &file_;
-    int p_;
     Bindings &b_;
     std::vector<std::string> &problems_;
-    std::string section_;
-    bool key_set_[ACTION_COUNT] = {};
-    bool button_set_[BUTTON_ENTRY_COUNT] = {};
-    bool failed_ = false;
+    const Bindings defaults_ = default_bindings();
+    bool from_file_[PLAYER_COUNT][FIELD_COUNT] = {};
 };
-
-// A key both players hold would move them both. The player whose file entry took it gives way
-// (player 2 when both did), and if player 1's own entries then clash with player 2's defaults,
-// player 1 too.
-void keep_players_apart(const std::string &file, Bindings &b, bool from_file[][ACTION_COUNT],
-                        std::vector<std::string> &problems) {
-    const Bindings defaults = default_bindings();
-    for (;;) {
-        int blamed = -1, action = 0, other_action = 0;
-        for (int a = 0; a < ACTION_COUNT && blamed < 0; ++a)
-            for (int o = 0; o < ACTION_COUNT && blamed < 0; ++o)
-                if (b.key[0][a] == b.key[1][o]) {
-                    blamed = from_file[1][o] ? 1 : 0;
-                    action = blamed == 1 ? o : a;
-                    other_action = blamed == 1 ? a : o;
-                }
-        if (blamed < 0)
-            return;
-        problems.push_back(file + ": [" + section_name(blamed) + "] " + ACTION_ENTRIES[action] +
-                           ": " + key_name(b.key[blamed][action]) + " is also " +
-                           player_name(1 - blamed) + "'s " + ACTION_ENTRIES[other_action] + "; " +
-                           player_name(blamed) + " keeps the default controls");
-        SectionReader::copy_player(defaults, b, blamed);
-        for (int a = 0; a < ACTION_COUNT; ++a)
-            from_file[blamed][a] = false;
-    }
-}
 
 } // namespace
 
@@ -376,92 +300,27 @@ std::string default_config_path() {
     return folder.empty() ? "" : folder + "/pellmarsh.cfg";
 }
 
-Bindings parse_bindings(const std::string &file, std::string text,
-                        std::vector<std::string> &problems) {
-    make_plain(text);
-    Bindings b = default_bindings();
-    std::vector<std::string> found;
-    bool from_file[PLAYER_COUNT][ACTION_COUNT] = {};
-    {
-        ConfigText config(text);
-        for (const std::string &section : ConfigText::sections()) {
-            bool known = false;
-            for (int p = 0; p < PLAYER_COUNT; ++p)
-                known = known || same_text(section, ("[" + section_name(p) + "]").c_str());
-            if (!known)
-                found.push_back(file + ": " + quoted(section) +
-                                ": unknown section ([player1] or [player2]); it is ignored");
-        }
-        for (const std::string &entry : ConfigText::entries(nullptr))
-            found.push_back(file + ": " + quoted(entry) +
-                            ": entry outside a section ([player1] or [player2]); it is ignored");
-        for (int p = 0; p < PLAYER_COUNT; ++p) {
-            SectionReader reader(file, p, b, found);
-            reader.read();
-            for (int a = 0; a < ACTION_COUNT; ++a)
-                from_file[p][a] = reader.key_from_file(a);
-        }
-    }
-    keep_players_apart(file, b, from_file, found);
-    size_t shown = found.size() > MAX_PROBLEM_LINES ? MAX_PROBLEM_LINES - 1 : found.size();
-    problems.insert(problems.end(), found.begin(), found.begin() + static_cast<long>(shown));
-    if (shown < found.size())
-        problems.push_back(file + ": " + std::to_string(found.size() - shown) +
-                           " more problems not shown");
-    return b;
+bool is_player_section(const std::string &section) {
+    for (int p = 0; p < PLAYER_COUNT; ++p)
+        if (same_text(section, ("[" + section_name(p) + "]").c_str()))
+            return true;
+    return false;
 }
 
-Bindings read_bindings_file(const std::string &path, bool named,
-                            std::vector<std::string> &problems) {
-    const std::string fallback = "; both players keep the default controls";
-    // Non-blocking, so that a FIFO named by mistake cannot hold up the start.
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        if (!named && (errno == ENOENT || errno == ENOTDIR))
-            return default_bindings();
-        problems.push_back(path + ": cannot read it: " + std::strerror(errno) + fallback);
-        return default_bindings();
-    }
-    std::string text;
-    std::string problem;
-    struct stat st;
-    if (fstat(fd, &st) != 0) {
-        problem = std::string("cannot read it: ") + std::strerror(errno);
-    } else if (!S_ISREG(st.st_mode)) {
-        problem = "not a regular file";
-    } else {
-        char chunk[4096];
-        for (;;) {
-            ssize_t n = read(fd, chunk, sizeof chunk);
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0) {
-                problem = std::string("cannot read it: ") + std::strerror(errno);
-                break;
-            }
-            if (n == 0)
-                break;
-            text.append(chunk, static_cast<size_t>(n));
-            if (text.size() > MAX_FILE_BYTES) {
-                problem = "larger than " + std::to_string(MAX_FILE_BYTES) + " bytes";
-                break;
-            }
-        }
-    }
-    close(fd);
-    if (problem.empty() && line_count(text) > MAX_FILE_LINES)
-        problem = "more than " + std::to_string(MAX_FILE_LINES) + " lines";
-    if (!problem.empty()) {
-        problems.push_back(path + ": " + problem + fallback);
-        return default_bindings();
-    }
-    return parse_bindings(path, text, problems);
+void read_player_sections(const std::string &file, Bindings &b,
+                          std::vector<std::string> &problems) {
+    SectionsReader(file, b, problems).read();
+}
+
+ConfigChange binding_change(const Bindings &b, int p, int f) {
+    return {section_name(p), field_entry(f), field_value(b, p, f)};
 }
 
 std::string format_bindings(const Bindings &b) {
     std::string out =
-        "# Pellmarsh controls, read at start-up from $XDG_CONFIG_HOME/pellmarsh/pellmarsh.cfg\n"
-        "# (~/.config/pellmarsh/pellmarsh.cfg) or from the file named by --config.\n"
+        "# Pellmarsh's settings, read at start-up from $XDG_CONFIG_HOME/pellmarsh/pellmarsh.cfg\n"
+        "# (~/.config/pellmarsh/pellmarsh.cfg) or from the file named by --config; the menus\n"
+        "# write what they change into it and leave the rest as it is.\n"
         "# Keys by Allegro's names: A to Z, 0 to 9, UP, DOWN, LEFT, RIGHT, SPACE, ENTER, TAB,\n"
         "# LSHIFT, RSHIFT, LCONTROL, RCONTROL, ALT, ALTGR, 0_PAD to 9_PAD, ENTER_PAD, COMMA, "
         "STOP,\n"
@@ -471,29 +330,10 @@ std::string format_bindings(const Bindings &b) {
         "# their own.\n";
     for (int p = 0; p < PLAYER_COUNT; ++p) {
         out += "\n[" + section_name(p) + "]\n";
-        for (int a = 0; a < ACTION_COUNT; ++a)
-            out += std::string(ACTION_ENTRIES[a]) + " = " + key_name(b.key[p][a]) + "\n";
-        out += std::string(ENTRY_PAD) + " = " +
-               (b.pad[p] == NO_PAD ? VALUE_NO_PAD : std::to_string(b.pad[p] + 1)) + "\n";
-        out += std::string(BUTTON_ENTRIES[BUTTON_BLAST]) + " = " +
-               std::to_string(b.pad_blast[p] + 1) + "\n";
-        out += std::string(BUTTON_ENTRIES[BUTTON_DROP]) + " = " +
-               std::to_string(b.pad_drop[p] + 1) + "\n";
-        out += std::string(BUTTON_ENTRIES[BUTTON_LEAVE]) + " = " +
-               (b.pad_leave[p] == PAD_START_BUTTONS ? VALUE_START
-                                                    : std::to_string(b.pad_leave[p] + 1)) +
-               "\n";
+        for (int f = 0; f < FIELD_COUNT; ++f) {
+            const ConfigChange c = binding_change(b, p, f);
+            out += c.entry + " = " + c.value + "\n";
+        }
     }
     return out;
-}
-
-Bindings load_bindings(const std::string &named_file) {
-    std::string path = named_file.empty() ? default_config_path() : named_file;
-    if (path.empty())
-        return default_bindings();
-    std::vector<std::string> problems;
-    Bindings b = read_bindings_file(path, !named_file.empty(), problems);
-    for (const std::string &line : problems)
-        std::fprintf(stderr, "pellmarsh: %s\n", line.c_str());
-    return b;
 }

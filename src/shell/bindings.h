@@ -1,7 +1,8 @@
-// Which keys and which pad play each player: the defaults, and the configuration file that changes
-// them. The game only reads that file; --print-config writes the bindings in its format.
+// Which keys and which pad play each player: the defaults, and the players' sections of the
+// configuration file that change them (shell/config_file.h reads and writes the file).
 #pragma once
 
+#include "shell/config_text.h"
 #include "shell/keys.h"
 
 #include <string>
@@ -48,21 +49,27 @@ int key_from_name(const std::string &name);
 // with ~/.config when XDG_CONFIG_HOME is unset; "" when there is no home to look in.
 std::string default_config_path();
 
-// The bindings that the text of a configuration file gives. Each problem becomes one line in
-// problems ("FILE: what is wrong; what happens instead"), and a player whose section has one keeps
-// the defaults. `file` only names the file in those lines.
-Bindings parse_bindings(const std::string &file, std::string text,
-                        std::vector<std::string> &problems);
+// What a player's section sets, by entry: the six keys (by PlayerAction), the pad, and its
+// three buttons.
+enum BindingField {
+    FIELD_PAD = ACTION_COUNT,
+    FIELD_PAD_BLAST,
+    FIELD_PAD_DROP,
+    FIELD_PAD_LEAVE,
+    FIELD_COUNT
+};
 
-// Reads and parses the file. A missing file is no problem unless it was named on the command line;
-// a file that cannot be read leaves both players on the defaults.
-Bindings read_bindings_file(const std::string &path, bool named,
-                            std::vector<std::string> &problems);
+// Whether a section, brackets and all, is a player's.
+bool is_player_section(const std::string &section);
 
-// The bindings in the file's format, with a comment on what the entries take; parse_bindings
-// gives the same bindings back.
+// Reads the players' sections of the configuration text set last (shell/config_text.h) into b.
+// An entry that cannot be used keeps its default, and so does each of two entries that would
+// give one key or button two uses; each problem is one line in problems ("FILE: [section] entry:
+// what is wrong; what happens instead"), `file` only naming the file.
+void read_player_sections(const std::string &file, Bindings &b, std::vector<std::string> &problems);
+
+// Field f of player p's section as the file writes it.
+ConfigChange binding_change(const Bindings &b, int p, int f);
+
+// The bindings in the file's format, with a comment on what the entries take.
 std::string format_bindings(const Bindings &b);
-
-// The bindings from the file named on the command line, or else the user's own; every problem is
-// printed on standard error, one line each.
-Bindings load_bindings(const std::string &named_file);

@@ -8,20 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-int col_red;
-int col_black;
-int col_white;
-int col_blue;
-int col_green;
-
-void make_colours() {
-    col_red = makecol(255, 0, 0);
-    col_black = makecol(0, 0, 0);
-    col_white = makecol(255, 255, 255);
-    col_blue = makecol(0, 0, 255);
-    col_green = makecol(0, 255, 0);
-}
-
 namespace {
 
 bool set_library_mode(const DisplayMode &mode) {
@@ -46,7 +32,7 @@ bool read_desktop(int *w, int *h) {
 }
 
 const DisplayBackend LIBRARY_BACKEND = {set_library_mode, read_desktop,
-                                         switch_keys_physically_down};
+                                        switch_keys_physically_down};
 DisplayBackend backend = LIBRARY_BACKEND;
 
 DisplayMode shown = {DisplayKind::Window, DISPLAY_W, DISPLAY_H};
@@ -120,6 +106,22 @@ std::vector<DisplayMode> modes_for(bool full_screen) {
     return display_modes(full_screen, w, h, window_scale);
 }
 
+// Opens the display full screen or in the window anew. Should that be refused, the player keeps
+// the display they had; the window start-up falls back on counts as no full screen. The game
+// stood still meanwhile and goes on from where it was.
+void reopen(bool full_screen) {
+    const DisplayMode before = shown;
+    const int ticks_before = pending_ticks.load();
+    std::vector<DisplayMode> modes = modes_for(full_screen);
+    modes.erase(
+        std::remove_if(modes.begin(), modes.end(),
+                       [&](const DisplayMode &m) { return is_full_screen(m) != full_screen; }),
+        modes.end());
+    modes.push_back(before);
+    open_first(modes);
+    pending_ticks.store(ticks_before);
+}
+
 } // namespace
 
 Picture fit_picture(int display_w, int display_h) {
@@ -158,21 +160,28 @@ void poll_display_switch() {
     }
     if (!switch_pressed.exchange(false))
         return;
-    const DisplayMode before = shown;
-    const int ticks_before = pending_ticks.load();
-    // The window start-up falls back on is no full screen; should full screen be refused, or
-    // the window, the player keeps the display they had.
-    std::vector<DisplayMode> modes = modes_for(!is_full_screen(before));
-    modes.erase(std::remove_if(modes.begin(), modes.end(),
-                               [&](const DisplayMode &m) {
-                                   return is_full_screen(m) == is_full_screen(before);
-                               }),
-                modes.end());
-    modes.push_back(before);
-    open_first(modes);
-    // The game stood still while the display was rebuilt; it goes on from where it was.
-    pending_ticks.store(ticks_before);
+    show_full_screen(!is_full_screen(shown));
     waiting_for_release = true;
+}
+
+void show_full_screen(bool full_screen) {
+    if (full_screen == is_full_screen(shown))
+        return;
+    reopen(full_screen);
+}
+
+void set_window_scale(int scale) {
+    window_scale = scale;
+    if (!is_full_screen(shown) && (shown.w != FIELD_W * scale || shown.h != FIELD_H * scale))
+        reopen(false);
+}
+
+int window_scale_in_use() {
+    return window_scale;
+}
+
+bool full_screen_in_use() {
+    return is_full_screen(shown);
 }
 
 void present_frame() {

@@ -50,6 +50,14 @@ void open_display(const Settings &settings);
 // screens' key buffer (its filtering hook, which open_display takes as well).
 void poll_display_switch();
 
+// Full screen or the window, as F11 would switch them, at once; nothing happens if it is so
+// already. A window refused keeps the display that was.
+void show_full_screen(bool full_screen);
+bool full_screen_in_use();
+// The window's size from now on, N times the field; the window shown now takes it at once.
+void set_window_scale(int scale);
+int window_scale_in_use();
+
 // One frame onto the display: back_buffer scaled by the picture's whole number, in its place.
 // The first frame of each mode then gives the window its icon.
 void present_frame();

@@ -1,6 +1,6 @@
 #include "shell/options.h"
 
-#include "shell/bindings.h"
+#include "shell/config_file.h"
 #include "video/video_writer.h"
 
 #include <getopt.h>
@@ -210,10 +210,12 @@ Options parse_options(int argc, const char *const *argv) {
             return o;
         case 'w':
             o.settings.windowed = true;
+            o.settings.display_chosen = true;
             break;
         case 'f':
             o.settings.windowed = false;
             o.settings.scale = SCALE_DEFAULT;
+            o.settings.display_chosen = true;
             break;
         case OPT_SCALE:
             if (!parse_scale(optarg, o.settings.scale))
@@ -221,6 +223,7 @@ Options parse_options(int argc, const char *const *argv) {
                                "'; give a whole number from " + std::to_string(SCALE_MIN) + " to " +
                                std::to_string(SCALE_MAX));
             o.settings.windowed = true;
+            o.settings.display_chosen = true;
             break;
         case 'm':
             o.settings.mute = true;
@@ -354,7 +357,7 @@ int report_options(const Options &o) {
         std::fputs(version_text().c_str(), stdout);
         return EXIT_SUCCESS;
     case OptionsAction::PrintConfig:
-        std::fputs(format_bindings(load_bindings(o.settings.config_file)).c_str(), stdout);
+        std::fputs(format_config(load_config(o.settings.config_file)).c_str(), stdout);
         return EXIT_SUCCESS;
     case OptionsAction::Fail:
         std::fprintf(stderr, "pellmarsh: %s\nTry 'pellmarsh --help' for more information.\n",

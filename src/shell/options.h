@@ -21,6 +21,9 @@ struct Settings {
     bool windowed = false;
     // The window is scale times the field, at start or after F11; full screen fits the desktop.
     int scale = SCALE_DEFAULT;
+    // --window, --fullscreen or --scale was given: the configuration file's display is not
+    // this run's.
+    bool display_chosen = false;
     bool mute = false;
     bool low_cpu = false;
     // The controls' configuration file named by --config; "" for the user's own.

@@ -19,7 +19,10 @@ void run_screen(const Screen &screen);
 // way at once (the other machine started a match), and run_screen returns. nullptr for nothing.
 void set_pass_hook(bool (*hook)());
 
-// Chosen once at start-up, before the first screen.
+// Chosen at start-up, and again at any moment from the Display menu.
 void set_low_cpu(bool on);
+bool low_cpu_in_use();
 // A tick has been counted or the window is closing: a waiting loop goes on. Any thread.
 void wake_screen_loop();
+// The timer's tick: counts one pending tick and, with low_cpu, wakes the loop waiting for it.
+void count_tick();

@@ -27,13 +27,7 @@ bool match_over = false;
 std::atomic<bool> close_requested{false};
 
 void tick_handler() {
-    pending_ticks.fetch_add(1);
-}
-
-// The default loop never waits, so its handler stays the bare count.
-void tick_and_wake_handler() {
-    pending_ticks.fetch_add(1);
-    wake_screen_loop();
+    count_tick();
 }
 
 // Called on the window system's thread: only flags the request; the flow ends at its next pass.
@@ -81,8 +75,7 @@ void init_program(const Settings &settings) {
     install_timer();
     install_pads();
     set_low_cpu(settings.low_cpu);
-    install_int_ex(settings.low_cpu ? tick_and_wake_handler : tick_handler,
-                   BPS_TO_TIMER(TICK_RATE));
+    install_int_ex(tick_handler, BPS_TO_TIMER(TICK_RATE));
     set_window_title("Pellmarsh");
     set_close_button_callback(close_button_handler);
     // The last look before anything shows: a stop signal from any step of start-up so far ends

@@ -9,7 +9,5 @@
 // no display to use, or by a stop signal that came before the display opened.
 void init_program(const Settings &settings = Settings{});
 
-// The timer callback: counts one pending tick and nothing else.
+// The timer callback: counts one pending tick, and wakes a loop waiting for it with low_cpu.
 void tick_handler();
-// The timer callback with low_cpu: counts one pending tick and wakes the loop that waits for it.
-void tick_and_wake_handler();

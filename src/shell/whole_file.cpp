@@ -39,3 +39,41 @@ bool rename_whole(const std::string &temp, const std::string &path, std::string 
     }
     return true;
 }
+
+static bool write_all(int fd, const void *bytes, size_t size) {
+    const char *at = static_cast<const char *>(bytes);
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, at + done, size - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+bool write_temp_beside(const std::string &path, const void *bytes, size_t size, mode_t mode,
+                       std::string &temp, std::string &error) {
+    const int fd = open_temp_beside(path, temp, error);
+    if (fd < 0)
+        return false;
+    if (mode != 0)
+        ::fchmod(fd, mode);
+    const bool written = write_all(fd, bytes, size) && ::fsync(fd) == 0;
+    const int saved = errno;
+    if (::close(fd) != 0 || !written) {
+        const int why = written ? errno : saved;
+        ::unlink(temp.c_str());
+        return cannot_write(path, why, error);
+    }
+    return true;
+}
+
+bool write_whole_file(const std::string &path, const void *bytes, size_t size, mode_t mode,
+                      std::string &error) {
+    std::string temp;
+    return write_temp_beside(path, bytes, size, mode, temp, error) &&
+           rename_whole(temp, path, error);
+}

@@ -1,6 +1,6 @@
 // The controls' configuration file: what each kind of text binds, what each kind of mistake
 // says, and that reading it leaves Allegro's own configuration alone.
-#include "shell/bindings.h"
+#include "shell/config_file.h"
 
 #include <allegro.h>
 #include <gtest/gtest.h>
@@ -54,8 +54,13 @@ std::string joined(const std::vector<std::string> &lines) {
     return out;
 }
 
-const std::string P1_FALLS_BACK = "; player 1 keeps the default controls\n";
-const std::string P2_FALLS_BACK = "; player 2 keeps the default controls\n";
+Bindings parse_bindings(const std::string &file, const std::string &text,
+                        std::vector<std::string> &problems) {
+    return parse_config(file, text, problems).bindings;
+}
+
+const std::string UNKNOWN_ENTRY = "unknown entry (up, down, left, right, blast, drop, pad, "
+                                  "pad_blast, pad_drop, pad_leave); it is ignored\n";
 
 TEST(BindingsTest, EachFileGivesItsBindingsAndSaysWhatIsWrongWithIt) {
     struct Case {
@@ -76,65 +81,68 @@ TEST(BindingsTest, EachFileGivesItsBindingsAndSaysWhatIsWrongWithIt) {
          "player1 pad=2 player2 pad=1 player2 pad_blast=3 player2 pad_drop=4 player2 pad_leave=8",
          ""},
         {"no pad", "[player1]\npad = None\npad_leave = START\n", "player1 pad=none", ""},
-        {"a section that is not a player's", "[player3]\nup = Z\n[player1]\nup = I\n",
+        {"a section that is not the game's", "[player3]\nup = Z\n[player1]\nup = I\n",
          "player1 up=I",
-         "F: '[player3]': unknown section ([player1] or [player2]); it is ignored\n"},
+         "F: '[player3]': unknown section ([player1], [player2], [sound], [display], [colours] "
+         "or [computer]); it is ignored\n"},
         {"an entry before any section", "up = Z\n[player2]\n", "",
-         "F: 'up': entry outside a section ([player1] or [player2]); it is ignored\n"},
-        {"an unknown entry costs only its own player",
-         "[player1]\njump = X\nup = I\n[player2]\nup = Z\n", "player2 up=Z",
-         "F: [player1] jump: unknown entry (up, down, left, right, blast, drop, pad, pad_blast, "
-         "pad_drop, pad_leave)" +
-             P1_FALLS_BACK},
-        {"an unknown key name", "[player2]\nup = ZZ\nleft = Q\n", "",
-         "F: [player2] up: unknown key 'ZZ'" + P2_FALLS_BACK},
+         "F: 'up': entry outside a section; it is ignored\n"},
+        {"an unknown entry costs nothing else", "[player1]\njump = X\nup = I\n[player2]\nup = Z\n",
+         "player1 up=I player2 up=Z", "F: [player1] jump: " + UNKNOWN_ENTRY},
+        {"an unknown key name costs only its entry", "[player2]\nup = ZZ\nleft = Q\n",
+         "player2 left=Q", "F: [player2] up: unknown key 'ZZ'; player 2's up stays W\n"},
         {"Allegro's scancode_to_name spelling is not a name here", "[player2]\nup = 0 PAD\n", "",
-         "F: [player2] up: unknown key '0 PAD'" + P2_FALLS_BACK},
-        {"no value", "[player1]\nup =\n", "", "F: [player1] up: no value" + P1_FALLS_BACK},
+         "F: [player2] up: unknown key '0 PAD'; player 2's up stays W\n"},
+        {"no value", "[player1]\nup =\n", "",
+         "F: [player1] up: no value; player 1's up stays UP\n"},
         {"an unknown entry, with or without a value", "[player1]\nfire\n", "",
-         "F: [player1] fire: unknown entry (up, down, left, right, blast, drop, pad, pad_blast, "
-         "pad_drop, pad_leave)" +
-             P1_FALLS_BACK},
+         "F: [player1] fire: " + UNKNOWN_ENTRY},
         {"Escape", "[player1]\nblast = ESC\n", "",
-         "F: [player1] blast: ESC cannot be bound: it leaves the match" + P1_FALLS_BACK},
+         "F: [player1] blast: ESC cannot be bound: it leaves the match; player 1's blast stays "
+         "M\n"},
         {"F11", "[player2]\ndrop = f11\n", "",
-         "F: [player2] drop: F11 cannot be bound: it switches between full screen and a window" +
-             P2_FALLS_BACK},
-        {"one key for two of a player's actions", "[player1]\nblast = UP\n", "",
-         "F: [player1] blast: UP is also up" + P1_FALLS_BACK},
-        {"the same key written for two actions blames the later", "[player2]\nup = K\ndrop = K\n",
-         "", "F: [player2] drop: K is also up" + P2_FALLS_BACK},
+         "F: [player2] drop: F11 cannot be bound: it switches between full screen and a window; "
+         "player 2's drop stays Y\n"},
+        {"one key for two of a player's actions", "[player1]\nblast = UP\nleft = J\n",
+         "player1 left=J", "F: [player1] blast: UP is also up; player 1's blast stays M\n"},
+        {"the same key written for two actions puts both back", "[player2]\nup = K\ndrop = K\n", "",
+         "F: [player2] drop: K is also up; player 2's up and drop stay W and Y\n"},
+        {"a key put back on its default can clash again",
+         "[player2]\nup = S\ndown = K\nleft = K\nright = L\n", "player2 right=L",
+         "F: [player2] left: K is also down; player 2's down and left stay S and A\n"
+         "F: [player2] up: S is also down; player 2's up stays W\n"},
         {"player 2 takes player 1's key", "[player2]\nup = UP\n", "",
-         "F: [player2] up: UP is also player 1's up" + P2_FALLS_BACK},
+         "F: [player2] up: UP is also player 1's up; player 2's up stays W\n"},
         {"player 1 takes a key player 2 has by default", "[player1]\nblast = W\n", "",
-         "F: [player1] blast: W is also player 2's up" + P1_FALLS_BACK},
+         "F: [player1] blast: W is also player 2's up; player 1's blast stays M\n"},
         {"both players' sections take one key: player 2 gives way",
          "[player1]\nblast = K\n[player2]\ndrop = K\n", "player1 blast=K",
-         "F: [player2] drop: K is also player 1's blast" + P2_FALLS_BACK},
+         "F: [player2] drop: K is also player 1's blast; player 2's drop stays Y\n"},
         {"keys swapped between the players", "[player1]\nblast = W\n[player2]\nup = M\n",
          "player1 blast=W player2 up=M", ""},
         {"player 2 gives way, and player 1 still clashes with its defaults",
          "[player1]\nblast = W\n[player2]\nup = UP\n", "",
-         "F: [player2] up: UP is also player 1's up" + P2_FALLS_BACK +
-             "F: [player1] blast: W is also player 2's up" + P1_FALLS_BACK},
+         "F: [player2] up: UP is also player 1's up; player 2's up stays W\n"
+         "F: [player1] blast: W is also player 2's up; player 1's blast stays M\n"},
         {"the highest pad and buttons",
          "[player1]\npad = 8\npad_blast = 32\n[player2]\npad_leave = 32\n",
          "player1 pad=8 player1 pad_blast=32 player2 pad_leave=32", ""},
         {"pads out of range", "[player1]\npad = 9\n[player2]\npad = 0\n", "",
-         "F: [player1] pad: '9' is not a pad (1 to 8, or none)" + P1_FALLS_BACK +
-             "F: [player2] pad: '0' is not a pad (1 to 8, or none)" + P2_FALLS_BACK},
+         "F: [player1] pad: '9' is not a pad (1 to 8, or none); player 1's pad stays 1\n"
+         "F: [player2] pad: '0' is not a pad (1 to 8, or none); player 2's pad stays 2\n"},
         {"buttons out of range", "[player1]\npad_blast = 33\n[player2]\npad_leave = -1\n", "",
-         "F: [player1] pad_blast: '33' is not a button (1 to 32)" + P1_FALLS_BACK +
-             "F: [player2] pad_leave: '-1' is not a button (1 to 32, or start)" + P2_FALLS_BACK},
+         "F: [player1] pad_blast: '33' is not a button (1 to 32); player 1's pad_blast stays 1\n"
+         "F: [player2] pad_leave: '-1' is not a button (1 to 32, or start); player 2's "
+         "pad_leave stays start\n"},
         {"one button for two actions", "[player1]\npad_blast = 2\n", "",
-         "F: [player1] pad_blast: button 2 is also pad_drop" + P1_FALLS_BACK},
+         "F: [player1] pad_blast: button 2 is also pad_drop; player 1's pad_blast stays 1\n"},
         {"an overlong value", "[player1]\nup = " + std::string(40, 'A') + "\n", "",
-         "F: [player1] up: value longer than 32 characters" + P1_FALLS_BACK},
+         "F: [player1] up: value longer than 32 characters; player 1's up stays UP\n"},
         {"an overlong entry name", "[player1]\n" + std::string(40, 'u') + " = A\n", "",
-         "F: [player1] '" + std::string(32, 'u') + "...': entry name longer than 32 characters" +
-             P1_FALLS_BACK},
+         "F: [player1] '" + std::string(32, 'u') +
+             "...': entry name longer than 32 characters; it is ignored\n"},
         {"odd bytes", "[player1]\nup = \xc3\xa9\x01Z\n# \0\xff\n[player2]\n"s, "",
-         "F: [player1] up: unknown key '???Z'" + P1_FALLS_BACK},
+         "F: [player1] up: unknown key '???Z'; player 1's up stays UP\n"},
     };
     for (const Case &c : cases) {
         std::vector<std::string> problems;
@@ -152,7 +160,7 @@ TEST(BindingsTest, AFloodOfMistakesIsCutShort) {
         std::string last;
     };
     const Case cases[] = {
-        {10, 10u, "F: 'x10': entry outside a section ([player1] or [player2]); it is ignored"},
+        {10, 10u, "F: 'x10': entry outside a section; it is ignored"},
         {11, 10u, "F: 2 more problems not shown"},
         {13, 10u, "F: 4 more problems not shown"},
     };
@@ -163,8 +171,7 @@ TEST(BindingsTest, AFloodOfMistakesIsCutShort) {
         std::vector<std::string> problems;
         parse_bindings("F", text, problems);
         ASSERT_EQ(problems.size(), c.lines) << c.mistakes << " mistakes:\n" << joined(problems);
-        EXPECT_EQ(problems[8],
-                  "F: 'x9': entry outside a section ([player1] or [player2]); it is ignored")
+        EXPECT_EQ(problems[8], "F: 'x9': entry outside a section; it is ignored")
             << c.mistakes << " mistakes";
         EXPECT_EQ(problems.back(), c.last) << c.mistakes << " mistakes";
     }
@@ -258,14 +265,14 @@ class ConfigFileTest : public ::testing::Test {
     }
     std::string read(const std::string &path, bool named, std::string &bound) {
         std::vector<std::string> problems;
-        bound = changes(read_bindings_file(path, named, problems));
+        bound = changes(read_config_file(path, named, problems).bindings);
         return joined(problems);
     }
     std::string dir;
 };
 
 TEST_F(ConfigFileTest, AFileThatCannotBeReadLeavesBothPlayersOnTheDefaults) {
-    const std::string both = "; both players keep the default controls\n";
+    const std::string both = "; every setting keeps its default\n";
     std::string bound;
     EXPECT_EQ(read(dir + "/none.cfg", false, bound), "") << "the user's own file is optional";
     EXPECT_EQ(read(dir + "/none.cfg", true, bound),

@@ -2,6 +2,7 @@
 
 #include "screens/instructions.h"
 #include "screens/title_menu.h"
+#include "shell/config_file.h"
 #include "shell/controls.h"
 
 #include <string>
@@ -117,7 +118,7 @@ TEST_F(InstructionsTest, ThePageShowsTheControlsInEffect) {
         if (c.player2)
             file += std::string("[player2]\n") + c.player2 + "\n";
         std::vector<std::string> problems;
-        Bindings b = parse_bindings("test.cfg", file, problems);
+        Bindings b = parse_config("test.cfg", file, problems).bindings;
         ASSERT_TRUE(problems.empty()) << c.what << ": " << problems.front();
         for (int p = 0; p < PLAYER_COUNT; ++p) {
             b.pad[p] = c.pad[p];

@@ -1,6 +1,7 @@
 // Replays: the committed matches replayed to their pinned scores and hashes, a live match and
 // its record stepped again to the same state, the hash of the state, the rollback sync test,
 // files that are not replays, the replay screen, and where every match is kept.
+#include "files_fixture.h"
 #include "match_fixture.h"
 
 #include "app/flow.h"
@@ -42,17 +43,6 @@ void write_bytes(const std::string &path, const std::vector<uint8_t> &bytes) {
     out.write(reinterpret_cast<const char *>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
 }
-
-// A folder of the test's own, removed with it.
-class TempFolder {
-  public:
-    TempFolder() {
-        char name[] = "/tmp/pellmarsh-replay-XXXXXX";
-        path = mkdtemp(name);
-    }
-    ~TempFolder() { fs::remove_all(path); }
-    std::string path;
-};
 
 // --- The committed replays ---
 
@@ -573,14 +563,6 @@ class KeepingTest : public GameTest {
     std::string state_home;
 };
 
-std::vector<std::string> names_in(const std::string &folder) {
-    std::vector<std::string> names;
-    for (const auto &e : fs::directory_iterator(folder))
-        names.push_back(e.path().filename());
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 TEST_F(KeepingTest, EveryMatchIsKeptAsTheLastReplayAndInTheRecordFolder) {
     TempFolder state, records;
     setenv("XDG_STATE_HOME", (state.path + "/deeper").c_str(), 1);
@@ -604,31 +586,6 @@ TEST_F(KeepingTest, EveryMatchIsKeptAsTheLastReplayAndInTheRecordFolder) {
     EXPECT_EQ(names_in(state.path + "/deeper/pellmarsh"), std::vector<std::string>{"last.replay"})
         << "no file left half written";
 }
-
-// While it lives, no file of the process may grow past `bytes`, as if the disk were full there.
-// SIGXFSZ is ignored meanwhile, so that a write past it fails with EFBIG instead of ending the
-// test; root is held to the limit as anyone is.
-class FileSizeLimit {
-  public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        struct sigaction ignore = {};
-        ignore.sa_handler = SIG_IGN;
-        sigaction(SIGXFSZ, &ignore, &saved_action);
-        getrlimit(RLIMIT_FSIZE, &saved_limit);
-        struct rlimit lower = saved_limit;
-        lower.rlim_cur = bytes;
-        in_force = bytes < saved_limit.rlim_cur && setrlimit(RLIMIT_FSIZE, &lower) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_limit);
-        sigaction(SIGXFSZ, &saved_action, nullptr);
-    }
-    bool in_force = false;
-
-  private:
-    struct rlimit saved_limit;
-    struct sigaction saved_action;
-};
 
 // The disk fills half way through the next replay: the last one stays as it was, byte for byte,
 // the game says so in one line, and nothing half written is left beside it.

@@ -237,7 +237,7 @@ TEST_F(ScreenLoopTest, LowCpuDrawsOnlyAfterATick) {
     std::thread timer([] {
         for (int i = 0; i < TICKS; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-            tick_and_wake_handler();
+            tick_handler();
         }
     });
     run_screen(counter);

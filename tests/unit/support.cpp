@@ -5,6 +5,7 @@
 #include "match/replay_files.h"
 #include "shell/controls.h"
 #include "shell/pads.h"
+#include "shell/palette.h"
 #include "shell/startup.h"
 
 #include <allegro/internal/aintern.h>
@@ -53,8 +54,8 @@ AudioEvent stopped_music() {
 }
 
 std::ostream &operator<<(std::ostream &os, const AudioEvent &e) {
-    static const char *const names[] = {"play_music", "stop_music", "play_sound", "feed_music",
-                                        "quiet_music"};
+    static const char *const names[] = {"play_music", "stop_music",  "play_sound",
+                                        "feed_music", "quiet_music", "music_volume"};
     return os << names[static_cast<int>(e.call)] << "(" << e.index << ", " << e.freq << ")";
 }
 
@@ -156,6 +157,10 @@ void reset_shared_state() {
     num_joysticks = 0;
     // The match screen deals and plays, no replay.
     watch_replay(nullptr);
+    use_palette(PaletteKind::Usual);
+    if (music_volume() != VOLUME_DEFAULT)
+        set_music_volume(VOLUME_DEFAULT);
+    set_effects_volume(VOLUME_DEFAULT);
 }
 
 void GameTest::SetUp() {
