@@ -26,6 +26,7 @@ constexpr size_t MAX_PROBLEM_LINES = 10;
 
 std::string path_in_use;
 std::vector<std::string> problems_found;
+int problem_total = 0;
 std::string write_problem;
 
 // Any byte that is not printable ASCII, a tab or a line end becomes '?': the parser then only
@@ -155,6 +156,7 @@ Config parse_config(const std::string &file, std::string text, std::vector<std::
         read_player_sections(file, c.bindings, found);
         read_preference_sections(file, c.preferences, found);
     }
+    c.problem_count = static_cast<int>(found.size());
     size_t shown = found.size() > MAX_PROBLEM_LINES ? MAX_PROBLEM_LINES - 1 : found.size();
     problems.insert(problems.end(), found.begin(), found.begin() + static_cast<long>(shown));
     if (shown < found.size())
@@ -211,7 +213,9 @@ Config read_config_file(const std::string &path, bool named, std::vector<std::st
     if (problem.empty() && read_config_text(path, text, problem))
         return parse_config(path, text, problems);
     problems.push_back(path + ": " + problem + fallback);
-    return Config{};
+    Config c;
+    c.problem_count = 1;
+    return c;
 }
 
 std::string format_config(const Config &c) {
@@ -221,10 +225,12 @@ std::string format_config(const Config &c) {
 Config load_config(const std::string &named_file) {
     path_in_use = named_file.empty() ? default_config_path() : named_file;
     problems_found.clear();
+    problem_total = 0;
     write_problem.clear();
     if (path_in_use.empty())
         return Config{};
     Config c = read_config_file(path_in_use, !named_file.empty(), problems_found);
+    problem_total = c.problem_count;
     for (const std::string &line : problems_found)
         std::fprintf(stderr, "pellmarsh: %s\n", line.c_str());
     return c;
@@ -236,6 +242,10 @@ const std::string &config_path() {
 
 const std::vector<std::string> &config_problems() {
     return problems_found;
+}
+
+int config_problem_count() {
+    return problem_total;
 }
 
 std::string config_file_name() {
@@ -301,5 +311,6 @@ const std::string &config_write_problem() {
 void set_config_path(const std::string &path) {
     path_in_use = path;
     problems_found.clear();
+    problem_total = 0;
     write_problem.clear();
 }

@@ -12,6 +12,8 @@
 struct Config {
     Bindings bindings = default_bindings();
     Preferences preferences = default_preferences();
+    // How many problems the file has: the lines that say them stop at ten.
+    int problem_count = 0;
 };
 
 // What the text of a configuration file gives. An entry that cannot be used keeps its default
@@ -36,8 +38,10 @@ std::string format_config(const Config &c);
 Config load_config(const std::string &named_file);
 // The file in use; "" when there is none (no home to find the user's own in).
 const std::string &config_path();
-// What load_config found wrong, as it printed it without the program's name.
+// What load_config found wrong, as it printed it without the program's name, and how many
+// problems that was.
 const std::vector<std::string> &config_problems();
+int config_problem_count();
 // "pellmarsh.cfg": the file as a short line names it.
 std::string config_file_name();
 

@@ -190,11 +190,14 @@ TEST_F(InstructionsTest, EscapeLatchComesFromTheMenusChoiceTick) {
         reset_shared_state();
         key[KEY_ESC] = c.esc_held;
         title_menu_screen.enter();
-        key[KEY_DOWN] = false;
-        title_menu_screen.update();
-        key[KEY_DOWN] = true;
-        title_menu_screen.update();
-        key[KEY_DOWN] = false;
+        // Up twice, round from Start to Exit and on to Instructions.
+        for (int press = 0; press < 2; ++press) {
+            key[KEY_UP] = false;
+            title_menu_screen.update();
+            key[KEY_UP] = true;
+            title_menu_screen.update();
+        }
+        key[KEY_UP] = false;
         title_menu_screen.update();
         key[KEY_SPACE] = true;
         title_menu_screen.update();

@@ -4,6 +4,7 @@
 #include "match/match_screen.h"
 #include "match/replay_files.h"
 #include "shell/controls.h"
+#include "shell/config_file.h"
 #include "shell/pads.h"
 #include "shell/palette.h"
 #include "shell/startup.h"
@@ -158,6 +159,8 @@ void reset_shared_state() {
     // The match screen deals and plays, no replay.
     watch_replay(nullptr);
     use_palette(PaletteKind::Usual);
+    // No configuration file, and with it none of its problems.
+    set_config_path("");
     if (music_volume() != VOLUME_DEFAULT)
         set_music_volume(VOLUME_DEFAULT);
     set_effects_volume(VOLUME_DEFAULT);

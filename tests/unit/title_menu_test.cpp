@@ -1,7 +1,10 @@
 #include "support.h"
 
+#include "files_fixture.h"
 #include "screens/title_menu.h"
+#include "shell/config_file.h"
 
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,17 +60,22 @@ class TitleMenuTest : public GameTest {
 } // namespace
 
 TEST_F(TitleMenuTest, EnteringResetsTheMenuStartsTheCalmTrackAndKeepsQuitRequested) {
-    menu_cursor = MENU_EXIT;
+    title_menu_list.cursor = MENU_EXIT;
     menu_countdown = 7;
+    menu_choice = MENU_REPLAYS;
     menu_confirmed = instructions_chosen = quit_requested = true;
-    menu_up_latch = menu_down_latch = menu_select_latch = esc_was_down = false;
+    title_menu_list.up_latch = title_menu_list.down_latch = title_menu_list.select_latch =
+        esc_was_down = false;
     title_menu_screen.enter();
-    EXPECT_EQ(menu_cursor, MENU_START);
+    EXPECT_EQ(title_menu_list.cursor, MENU_START);
+    EXPECT_EQ(title_menu_list.count, MENU_ENTRY_COUNT);
     EXPECT_EQ(menu_countdown, 0);
+    EXPECT_EQ(menu_choice, MENU_ENTRY_COUNT);
     EXPECT_FALSE(menu_confirmed);
     EXPECT_FALSE(instructions_chosen);
     EXPECT_TRUE(quit_requested);
-    EXPECT_TRUE(menu_up_latch && menu_down_latch && menu_select_latch && esc_was_down);
+    EXPECT_TRUE(title_menu_list.up_latch && title_menu_list.down_latch &&
+                title_menu_list.select_latch && esc_was_down);
     EXPECT_EQ(audio_log(), (std::vector<AudioEvent>{played_music(MUS_CALM), stop}));
 }
 
@@ -78,11 +86,13 @@ TEST_F(TitleMenuTest, KeysMoveWrapAndChoose) {
         int cursor;
         int countdown;
         bool quit, confirmed, instructions;
+        MenuEntry choice;
         std::vector<AudioEvent> audio;
     };
+    const MenuEntry none = MENU_ENTRY_COUNT;
     const Case cases[] = {
-        {"Down from Start", "- D", MENU_INSTRUCTIONS, 0, false, false, false, {sel}},
-        {"Up from Start wraps to Exit", "- U", MENU_EXIT, 0, false, false, false, {sel}},
+        {"Down from Start", "- D", MENU_COMPUTER, 0, false, false, false, none, {sel}},
+        {"Up from Start wraps to Exit", "- U", MENU_EXIT, 0, false, false, false, none, {sel}},
         {"Down from Exit wraps to Start",
          "- U - D",
          MENU_START,
@@ -90,18 +100,36 @@ TEST_F(TitleMenuTest, KeysMoveWrapAndChoose) {
          false,
          false,
          false,
+         none,
          {sel, sel}},
-        {"Down held moves once", "- D*5", MENU_INSTRUCTIONS, 0, false, false, false, {sel}},
-        {"Up and Down in one tick", "- UD", MENU_START, 0, false, false, false, {sel, sel}},
-        {"keys held since entry do nothing", "UDSE*3", MENU_START, 0, false, false, false, {}},
-        {"Up held since entry, pressed again", "U - U", MENU_EXIT, 0, false, false, false, {sel}},
-        {"Down held since entry, pressed again",
-         "D - D",
-         MENU_INSTRUCTIONS,
+        {"Down held moves once", "- D*5", MENU_COMPUTER, 0, false, false, false, none, {sel}},
+        {"Up and Down in one tick", "- UD", MENU_START, 0, false, false, false, none, {sel, sel}},
+        {"keys held since entry do nothing",
+         "UDSE*3",
+         MENU_START,
          0,
          false,
          false,
          false,
+         none,
+         {}},
+        {"Up held since entry, pressed again",
+         "U - U",
+         MENU_EXIT,
+         0,
+         false,
+         false,
+         false,
+         none,
+         {sel}},
+        {"Down held since entry, pressed again",
+         "D - D",
+         MENU_COMPUTER,
+         0,
+         false,
+         false,
+         false,
+         none,
          {sel}},
         {"Space held since entry, pressed again",
          "S - S",
@@ -110,20 +138,74 @@ TEST_F(TitleMenuTest, KeysMoveWrapAndChoose) {
          false,
          true,
          false,
+         MENU_START,
          {blip}},
-        {"Escape held since entry, pressed again", "E - E", MENU_START, 0, true, false, false, {}},
-        {"choose Start", "- S", MENU_START, 40, false, true, false, {blip}},
-        {"choose Instructions", "- D - S", MENU_INSTRUCTIONS, 40, false, true, true, {sel, blip}},
-        {"choose Exit", "- U - S", MENU_EXIT, 40, true, false, false, {sel, blip}},
-        {"move and choose in one tick",
-         "- DS",
+        {"Escape held since entry, pressed again",
+         "E - E",
+         MENU_START,
+         0,
+         true,
+         false,
+         false,
+         none,
+         {}},
+        {"choose Start", "- S", MENU_START, 40, false, true, false, MENU_START, {blip}},
+        {"choose Computer",
+         "- D - S",
+         MENU_COMPUTER,
+         40,
+         false,
+         true,
+         false,
+         MENU_COMPUTER,
+         {sel, blip}},
+        {"choose Online",
+         "- D - D - S",
+         MENU_ONLINE,
+         40,
+         false,
+         true,
+         false,
+         MENU_ONLINE,
+         {sel, sel, blip}},
+        {"choose Replays",
+         "- D - D - D - S",
+         MENU_REPLAYS,
+         40,
+         false,
+         true,
+         false,
+         MENU_REPLAYS,
+         {sel, sel, sel, blip}},
+        {"choose Options",
+         "- U - U - U - S",
+         MENU_OPTIONS,
+         40,
+         false,
+         true,
+         false,
+         MENU_OPTIONS,
+         {sel, sel, sel, blip}},
+        {"choose Instructions",
+         "- U - U - S",
          MENU_INSTRUCTIONS,
          40,
          false,
          true,
          true,
+         MENU_INSTRUCTIONS,
+         {sel, sel, blip}},
+        {"choose Exit", "- U - S", MENU_EXIT, 40, true, false, false, none, {sel, blip}},
+        {"move and choose in one tick",
+         "- DS",
+         MENU_COMPUTER,
+         40,
+         false,
+         true,
+         false,
+         MENU_COMPUTER,
          {sel, blip}},
-        {"Escape with a choice", "- ES", MENU_START, 40, true, true, false, {blip}},
+        {"Escape with a choice", "- ES", MENU_START, 40, true, true, false, MENU_START, {blip}},
         {"keys during the countdown do nothing",
          "- S E - U - D D*3",
          MENU_START,
@@ -131,8 +213,17 @@ TEST_F(TitleMenuTest, KeysMoveWrapAndChoose) {
          false,
          true,
          false,
+         MENU_START,
          {blip}},
-        {"the music stops at 10", "- S -*30", MENU_START, 10, false, true, false, {blip, stop}},
+        {"the music stops at 10",
+         "- S -*30",
+         MENU_START,
+         10,
+         false,
+         true,
+         false,
+         MENU_START,
+         {blip, stop}},
         // Ticks left in the pass after the countdown ends read keys again, with the latches as
         // they were at the choice.
         {"Space held through the countdown chooses again",
@@ -142,6 +233,7 @@ TEST_F(TitleMenuTest, KeysMoveWrapAndChoose) {
          false,
          true,
          false,
+         MENU_START,
          {blip, stop, blip}},
         {"Escape down through the countdown acts once it ends",
          "- S E*41",
@@ -150,6 +242,7 @@ TEST_F(TitleMenuTest, KeysMoveWrapAndChoose) {
          true,
          true,
          false,
+         MENU_START,
          {blip, stop}},
     };
     for (const Case &c : cases) {
@@ -157,55 +250,82 @@ TEST_F(TitleMenuTest, KeysMoveWrapAndChoose) {
         title_menu_screen.enter();
         clear_audio_log();
         run_menu_ticks(c.ticks);
-        EXPECT_EQ(menu_cursor, c.cursor) << c.what;
+        EXPECT_EQ(title_menu_list.cursor, c.cursor) << c.what;
         EXPECT_EQ(menu_countdown, c.countdown) << c.what;
         EXPECT_EQ(quit_requested, c.quit) << c.what;
         EXPECT_EQ(menu_confirmed, c.confirmed) << c.what;
         EXPECT_EQ(instructions_chosen, c.instructions) << c.what;
+        EXPECT_EQ(menu_choice, c.choice) << c.what;
         EXPECT_EQ(audio_log(), c.audio) << c.what;
         EXPECT_EQ(title_menu_screen.is_done(), (c.quit || c.confirmed) && c.countdown == 0)
             << c.what;
     }
 }
 
+// The seven entries on rows 12 pixels apart from y 60, the one under the cursor in capitals.
 TEST_F(TitleMenuTest, WaitingMenuHighlightsTheEntryUnderTheCursor) {
-    struct Case {
+    const char *const texts[MENU_ENTRY_COUNT] = {"Start",   "Computer",     "Online", "Replays",
+                                                 "Options", "Instructions", "Exit"};
+    const char *const lit[MENU_ENTRY_COUNT] = {"START",   "COMPUTER",     "ONLINE", "REPLAYS",
+                                               "OPTIONS", "INSTRUCTIONS", "EXIT"};
+    const struct {
         const char *keys;
-        bool start_lit, instructions_lit, exit_lit;
-    };
-    const Case cases[] = {
-        {"-", true, false, false}, {"- D", false, true, false}, {"- U", false, false, true}};
-    for (const Case &c : cases) {
+        int highlighted;
+    } cases[] = {{"-", MENU_START},
+                 {"- D", MENU_COMPUTER},
+                 {"- D - D - D", MENU_REPLAYS},
+                 {"- U", MENU_EXIT}};
+    for (const auto &c : cases) {
         title_menu_screen.enter();
         run_menu_ticks(c.keys);
         title_menu_screen.draw();
         EXPECT_TRUE(shows_title());
-        EXPECT_TRUE(c.start_lit ? shows_highlight("START", 60) : shows_entry("Start", 60));
-        EXPECT_TRUE(c.instructions_lit ? shows_highlight("INSTRUCTIONS", 72)
-                                       : shows_entry("Instructions", 72));
-        EXPECT_TRUE(c.exit_lit ? shows_highlight("EXIT", 84) : shows_entry("Exit", 84));
+        for (int i = 0; i < MENU_ENTRY_COUNT; ++i) {
+            const int y = 60 + 12 * i;
+            EXPECT_TRUE(i == c.highlighted ? shows_highlight(lit[i], y) : shows_entry(texts[i], y))
+                << c.keys << ": row " << i;
+        }
     }
 }
 
 // After a choice the entry blinks, lit on even counts, until 10; from 9 to 1 only the title
 // shows; at 0 the menu is done and its last frame is whole again.
 TEST_F(TitleMenuTest, AChoiceBlinksThenLeavesTheTitleAloneForNineTicks) {
-    run_menu_ticks("- D - S");
+    run_menu_ticks("- U - U - S");
     for (int count = MENU_CONFIRM_TICKS; count >= 0; --count) {
         ASSERT_EQ(menu_countdown, count);
         title_menu_screen.draw();
         EXPECT_TRUE(shows_title()) << count;
         bool title_only = count >= 1 && count <= 9;
         EXPECT_EQ(row_is_empty(60), title_only) << count;
-        EXPECT_EQ(row_is_empty(84), title_only) << count;
+        EXPECT_EQ(row_is_empty(132), title_only) << count;
         if (title_only || count % 2 == 1)
-            EXPECT_TRUE(row_is_empty(72)) << count;
+            EXPECT_TRUE(row_is_empty(120)) << count;
         else
-            EXPECT_TRUE(shows_highlight("INSTRUCTIONS", 72)) << count;
+            EXPECT_TRUE(shows_highlight("INSTRUCTIONS", 120)) << count;
         EXPECT_EQ(title_menu_screen.is_done(), count == 0) << count;
         if (count > 0)
             run_menu_ticks("-");
     }
+}
+
+// Joined to a game online the match is the two machines': the menu keeps Start, Instructions
+// and Exit, and they do what they did.
+TEST_F(TitleMenuTest, AGameJoinedOnlineShowsStartInstructionsAndExit) {
+    use_online_title_menu(true);
+    title_menu_screen.enter();
+    title_menu_screen.draw();
+    EXPECT_TRUE(shows_highlight("START", 60));
+    EXPECT_TRUE(shows_entry("Instructions", 72));
+    EXPECT_TRUE(shows_entry("Exit", 84));
+    EXPECT_TRUE(row_is_empty(96));
+    run_menu_ticks("- D - S");
+    EXPECT_TRUE(instructions_chosen && menu_confirmed);
+    EXPECT_EQ(menu_choice, MENU_INSTRUCTIONS);
+    title_menu_screen.enter();
+    run_menu_ticks("- U - S");
+    EXPECT_TRUE(quit_requested) << "Up from Start wraps to Exit";
+    use_online_title_menu(false);
 }
 
 // Which pads are there, by number and by the name their device gives, in one line that the
@@ -250,7 +370,7 @@ TEST_F(TitleMenuTest, ThePadsLineShowsBelowTheEntriesWhileTheyShow) {
     title_menu_screen.draw();
     const int grey = makecol(160, 160, 160);
     EXPECT_TRUE(shows_centred_text("no game pads", FIELD_W / 2, 216, grey, -1));
-    EXPECT_EQ(pixels_other_than(0, 92, FIELD_W - 1, 215, col_black), 0) << "between the entries";
+    EXPECT_EQ(pixels_other_than(0, 140, FIELD_W - 1, 215, col_black), 0) << "below the entries";
     EXPECT_EQ(pixels_other_than(0, 224, FIELD_W - 1, FIELD_H - 1, col_black), 0) << "below";
 
     num_joysticks = 1;
@@ -261,4 +381,35 @@ TEST_F(TitleMenuTest, ThePadsLineShowsBelowTheEntriesWhileTheyShow) {
     run_menu_ticks("S S*35");
     title_menu_screen.draw();
     EXPECT_TRUE(row_is_empty(216)) << "the title alone shows";
+}
+
+TEST(ProblemsLine, CountsTheProblemsAndNamesTheFile) {
+    const struct {
+        int problems;
+        const char *file;
+        const char *line;
+    } cases[] = {
+        {0, "pellmarsh.cfg", ""},
+        {1, "pellmarsh.cfg", "1 problem in pellmarsh.cfg: see Options"},
+        {2, "pellmarsh.cfg", "2 problems in pellmarsh.cfg: see Options"},
+        {12, "my-own-settings-for-the-laptop.cfg", "12 problems in the settings: see Options"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(problems_line(c.problems, c.file), c.line) << c.problems;
+}
+
+// The file the game read has two mistakes: the menu says so between its entries and the pads.
+TEST_F(TitleMenuTest, AFileWithProblemsIsNamedOnTheMenu) {
+    TempFolder folder;
+    const std::string path = folder.path + "/pellmarsh.cfg";
+    std::ofstream(path) << "[player2]\nup = ZZ\n[sound]\nmusic = 11\n";
+    testing::internal::CaptureStderr();
+    load_config(path);
+    testing::internal::GetCapturedStderr();
+    title_menu_screen.draw();
+    EXPECT_TRUE(shows_centred_text("2 problems in pellmarsh.cfg: see Options", FIELD_W / 2, 160,
+                                   col_white, -1));
+    set_config_path("");
+    title_menu_screen.draw();
+    EXPECT_TRUE(row_is_empty(160));
 }
