@@ -4,6 +4,7 @@
 #include "match/computer_seat.h"
 #include "match/replay.h"
 #include "match/replay_files.h"
+#include "screens/title_menu.h"
 #include "shell/config_file.h"
 #include "shell/controls.h"
 #include "shell/in_effect.h"
@@ -57,6 +58,8 @@ int main(int argc, char **argv) {
     init_program(settings_with(settings, config.preferences));
     int status = 0;
     if (settings.online != OnlineRole::Off) {
+        // The match is the two machines': the menu offers no other.
+        use_online_title_menu(true);
         status = run_online_flow(game_screens());
     } else if (!settings.replay_file.empty()) {
         run_replay(replay, game_screens());
