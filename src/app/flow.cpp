@@ -1,5 +1,6 @@
 #include "app/flow.h"
 
+#include "app/menus.h"
 #include "audio/audio.h"
 #include "match/final_scores.h"
 #include "match/match_screen.h"
@@ -10,8 +11,8 @@
 #include "shell/game.h"
 
 ScreenSet game_screens() {
-    return {&intro_screen, &title_menu_screen, &instructions_screen, &match_screen,
-            &final_scores_screen};
+    return {&intro_screen, &title_menu_screen,   &instructions_screen,
+            &match_screen, &final_scores_screen, game_menu_screens()};
 }
 
 void run_flow(const ScreenSet &screens) {
@@ -28,6 +29,8 @@ void run_flow(const ScreenSet &screens) {
             quit_requested = false;
             continue;
         }
+        if (!follow_title_choice(screens))
+            continue;
         // The flow, not the match, starts the match's track: it plays on through the final
         // scores, a road only the flow knows, and the match screen stays one that deals and plays.
         play_music(MUS_STORY);

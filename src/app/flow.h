@@ -3,13 +3,17 @@
 #include "match/replay.h"
 #include "shell/screen.h"
 
-// The five screens the flow strings together; main passes the game's own, tests their stand-ins.
+struct MenuScreens;
+
+// The five screens the flow strings together, and those the title menu's other entries lead to
+// (app/menus.h); main passes the game's own, tests their stand-ins.
 struct ScreenSet {
     const Screen *intro;
     const Screen *title_menu;
     const Screen *instructions;
     const Screen *match;
     const Screen *final_scores;
+    const MenuScreens *menus = nullptr;
 };
 
 ScreenSet game_screens();

@@ -107,6 +107,10 @@ void set_record_folder(const std::string &dir) {
     record_folder = dir;
 }
 
+const std::string &record_folder_in_use() {
+    return record_folder;
+}
+
 std::string timed_replay_name(long long unix_ms) {
     const time_t seconds = static_cast<time_t>(unix_ms / 1000);
     struct tm utc;

@@ -22,6 +22,7 @@ bool make_folders(const std::string &dir, std::string &error);
 std::string replay_state_folder();
 // Every match of the run is also kept in this folder ("" for none), under timed_replay_name.
 void set_record_folder(const std::string &dir);
+const std::string &record_folder_in_use();
 // A name that sorts by time: the moment in UTC, to the millisecond.
 std::string timed_replay_name(long long unix_ms);
 // Keeps a match played: as last.replay in the state folder, and in the record folder if set.

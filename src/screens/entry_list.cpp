@@ -2,6 +2,7 @@
 
 #include "audio/audio.h"
 #include "screens/fit_text.h"
+#include "shell/config_file.h"
 #include "shell/controls.h"
 #include "shell/game.h"
 #include "shell/pads.h"
@@ -42,6 +43,9 @@ void enter_list(EntryList &list, int count, int cursor, bool choice_latched) {
 }
 
 void move_list_cursor(EntryList &list, unsigned step) {
+    // An empty list has nowhere to move to, and makes no sound of moving.
+    if (list.count <= 0)
+        return;
     list.cursor = static_cast<int>((static_cast<unsigned>(list.cursor) + step) %
                                    static_cast<unsigned>(list.count));
     list.top = first_row_shown(list);
@@ -80,25 +84,43 @@ void draw_title(const char *title) {
     textout_centre_ex(back_buffer, font, title, FIELD_W / 2, TITLE_Y, col_white, -1);
 }
 
-void draw_entry(const std::string &text, int row, bool highlighted) {
+void draw_entry(const std::string &text, int row, bool highlighted, int x) {
     const int y = FIRST_ENTRY_Y + ENTRY_SPACING * row;
     if (highlighted)
-        textout_ex(back_buffer, font, capitals(text).c_str(), ENTRY_X, y,
+        textout_ex(back_buffer, font, capitals(text).c_str(), x, y,
                    makecol(GREY_DIM, GREY_DIM, GREY_DIM), makecol(255, 255, 255));
     else
-        textout_ex(back_buffer, font, text.c_str(), ENTRY_X, y, col_white, -1);
+        textout_ex(back_buffer, font, text.c_str(), x, y, col_white, -1);
 }
 
 void draw_list(const EntryList &list, const std::vector<std::string> &texts) {
     const int shown = list.rows > 0 ? list.rows : list.count;
     for (int row = 0; row < shown && list.top + row < list.count; ++row) {
         const int i = list.top + row;
-        draw_entry(texts[static_cast<size_t>(i)], row, i == list.cursor);
+        draw_entry(texts[static_cast<size_t>(i)], row, i == list.cursor, list.x);
     }
 }
 
 void draw_note_line(const std::string &text, int y) {
     textout_centre_ex(back_buffer, font, text.c_str(), FIELD_W / 2, y, col_note_text, -1);
+}
+
+void draw_notes(const std::vector<std::string> &lines, int y, int bottom) {
+    for (const std::string &line : lines)
+        for (const std::string &part : wrapped(line)) {
+            if (y + text_height(font) > bottom)
+                return;
+            textout_centre_ex(back_buffer, font, part.c_str(), FIELD_W / 2, y, col_white, -1);
+            y += NOTE_LINE_SPACING;
+        }
+}
+
+// Low on the screen, where the screens that write leave room for it.
+constexpr int WRITE_PROBLEM_Y = 200;
+
+void draw_write_problem() {
+    if (!config_write_problem().empty())
+        draw_notes({config_write_problem()}, WRITE_PROBLEM_Y);
 }
 
 std::string capitals(const std::string &text) {

@@ -29,6 +29,9 @@ struct EntryList {
     // highlight. 0 rows shows them all.
     int top = 0;
     int rows = 0;
+    // Where the entries' left edge stands: lines wider than the room right of ENTRY_X start
+    // further left.
+    int x = ENTRY_X;
 };
 
 // What a tick's keys did: both may happen in one tick.
@@ -54,11 +57,17 @@ bool menu_right_held();
 void draw_title(const char *title);
 // One entry at its row of the list (from FIRST_ENTRY_Y), highlighted or not; a highlight shows
 // the text in capitals.
-void draw_entry(const std::string &text, int row, bool highlighted);
+void draw_entry(const std::string &text, int row, bool highlighted, int x = ENTRY_X);
 // The entries a list shows, each at its row, the one under the cursor highlighted.
 void draw_list(const EntryList &list, const std::vector<std::string> &texts);
-// A line under the entries, centred, in the note colour; row 0 at y.
+// A line under the entries, centred, in the note colour, its top at y.
 void draw_note_line(const std::string &text, int y);
+// Lines of text from y down, NOTE_LINE_SPACING apart, centred, each wrapped to the field's
+// width, in white; as many as fit above `bottom`.
+void draw_notes(const std::vector<std::string> &lines, int y, int bottom = 232);
+// The reason the last change could not be written to the configuration file, under the
+// entries of a screen that writes one; nothing when the last write worked.
+void draw_write_problem();
 // The text in capitals, as a highlight shows it.
 std::string capitals(const std::string &text);
 // The text cut into lines of the field's width at most, at spaces where it can.

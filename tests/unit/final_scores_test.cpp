@@ -36,6 +36,10 @@ struct VerdictCase {
     int colour_of_verdict; // 0 green, 1 blue, 2 white
     // Player 2 is the computer: its line and its win name it so.
     bool computer = false;
+    // So is player 1: each side goes by its colour too.
+    bool both_computers = false;
+    const char *line1 = "player 1 score:";
+    const char *line2 = "player 2 score:";
 };
 void PrintTo(const VerdictCase &c, std::ostream *os) {
     *os << c.name;
@@ -49,19 +53,21 @@ TEST_P(VerdictTest, DrawsBothScoresAndTheVerdictInItsColour) {
     match.score[1] = c.score2;
     if (c.computer)
         play_by_computer(1, ComputerLevel::Hard);
+    if (c.both_computers)
+        play_by_computer(0, ComputerLevel::Easy);
     final_scores_screen.enter();
     final_scores_screen.draw();
 
     const int colours[] = {col_green, col_blue, col_white};
-    const std::string line1 = "player 1 score:" + std::to_string(c.score1);
-    const std::string line2 =
-        (c.computer ? "computer score:" : "player 2 score:") + std::to_string(c.score2);
+    const std::string line1 = c.line1 + std::to_string(c.score1);
+    const std::string line2 = c.line2 + std::to_string(c.score2);
     BITMAP *want = create_bitmap(FIELD_W, FIELD_H);
     clear_to_color(want, col_black);
     centred(want, "your final scores were:", 25, col_white);
     centred(want, line1.c_str(), 40, col_green);
     centred(want, line2.c_str(), 55, col_blue);
     centred(want, c.verdict, 70, colours[c.colour_of_verdict]);
+    centred(want, "Space: back to the menu", 216, makecol(160, 160, 160));
     int differing = 0;
     for (int y = 0; y < FIELD_H; ++y)
         for (int x = 0; x < FIELD_W; ++x)
@@ -76,9 +82,16 @@ INSTANTIATE_TEST_SUITE_P(
                       VerdictCase{"Player2ByOne", 3, 4, "player 2 wins", 1},
                       VerdictCase{"NilNil", 0, 0, "a joyous draw occurred", 2},
                       VerdictCase{"AllTwenty", 20, 20, "a joyous draw occurred", 2},
-                      VerdictCase{"ComputerByOne", 3, 4, "the computer wins", 1, true},
-                      VerdictCase{"PlayerOneBeatsTheComputer", 5, 4, "player 1 wins", 0, true},
-                      VerdictCase{"DrawWithTheComputer", 2, 2, "a joyous draw occurred", 2, true}),
+                      VerdictCase{"ComputerByOne", 3, 4, "the computer wins", 1, true, false,
+                                  "player 1 score:", "computer score:"},
+                      VerdictCase{"PlayerOneBeatsTheComputer", 5, 4, "player 1 wins", 0, true,
+                                  false, "player 1 score:", "computer score:"},
+                      VerdictCase{"DrawWithTheComputer", 2, 2, "a joyous draw occurred", 2, true,
+                                  false, "player 1 score:", "computer score:"},
+                      VerdictCase{"TheComputerBeatsItself", 6, 2, "the computer (green) wins", 0,
+                                  true, true, "computer (green) score:", "computer (blue) score:"},
+                      VerdictCase{"TheOtherComputerWins", 1, 2, "the computer (blue) wins", 1, true,
+                                  true, "computer (green) score:", "computer (blue) score:"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 // Space is player 1's drop key, often held as the clock runs out: like Escape, a key held when

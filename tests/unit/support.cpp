@@ -4,6 +4,7 @@
 #include "match/match_screen.h"
 #include "match/replay_files.h"
 #include "shell/controls.h"
+#include "screens/title_menu.h"
 #include "shell/config_file.h"
 #include "shell/pads.h"
 #include "shell/palette.h"
@@ -159,6 +160,7 @@ void reset_shared_state() {
     // The match screen deals and plays, no replay.
     watch_replay(nullptr);
     use_palette(PaletteKind::Usual);
+    menu_choice = MENU_ENTRY_COUNT;
     // No configuration file, and with it none of its problems.
     set_config_path("");
     if (music_volume() != VOLUME_DEFAULT)
