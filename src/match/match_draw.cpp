@@ -1,8 +1,11 @@
-// The field in flat shapes: goals, balls, players, then the scoreboard over them.
+// The field in flat shapes: goals, balls, players and the rings of blasts, then the scoreboard
+// over them.
 #include "match/match_screen.h"
+
+#include "match/blast_rings.h"
+#include "match/pieces.h"
 #include "shell/controls.h"
 #include "shell/game.h"
-
 #include "shell/palette.h"
 
 #include <algorithm>
@@ -15,12 +18,17 @@ static int px(float v) {
     return static_cast<int>(v);
 }
 
-static void draw_player(const MatchState &s, int p, int colour) {
-    // The corners are summed in floating point and truncated once each.
+void draw_ball(int x, int y, bool carried, int colour) {
+    (carried ? circle : circlefill)(back_buffer, x, y, BALL_RADIUS, colour);
+}
+
+void draw_player_square(float x, float y, int colour) {
     constexpr float reach = PLAYER_HALF_SIZE + 1;
-    const Vec2 &pos = s.player_pos[p];
-    rect(back_buffer, px(pos.x - reach), px(pos.y - reach), px(pos.x + reach), px(pos.y + reach),
-         colour);
+    rect(back_buffer, px(x - reach), px(y - reach), px(x + reach), px(y + reach), colour);
+}
+
+void draw_blast_ring(float x, float y, int radius, int colour) {
+    circle(back_buffer, px(x), px(y), radius, colour);
 }
 
 // A player the computer plays is "cpu" on the scoreboard.
@@ -51,16 +59,18 @@ void draw_field(const MatchState &s) {
     clear_to_color(back_buffer, col_black);
     circle(back_buffer, px(s.goal_pos[0].x), px(s.goal_pos[0].y), GOAL_RADIUS, col_green);
     circle(back_buffer, px(s.goal_pos[1].x), px(s.goal_pos[1].y), GOAL_RADIUS, col_blue);
-    for (int i = 0; i < BALL_COUNT; ++i) {
-        int x = px(s.ball_pos[i].x);
-        int y = px(s.ball_pos[i].y);
-        if (i == s.carried_ball[0] || i == s.carried_ball[1])
-            circle(back_buffer, x, y, BALL_RADIUS, col_red);
-        else
-            circlefill(back_buffer, x, y, BALL_RADIUS, col_red);
-    }
-    draw_player(s, 0, in_own_goal(s, 0) ? col_player_lit[0] : col_green);
-    draw_player(s, 1, in_own_goal(s, 1) ? col_player_lit[1] : col_blue);
+    for (int i = 0; i < BALL_COUNT; ++i)
+        draw_ball(px(s.ball_pos[i].x), px(s.ball_pos[i].y),
+                  i == s.carried_ball[0] || i == s.carried_ball[1], col_red);
+    const int colours[PLAYER_COUNT] = {col_green, col_blue};
+    for (int p = 0; p < PLAYER_COUNT; ++p)
+        draw_player_square(s.player_pos[p].x, s.player_pos[p].y,
+                           in_own_goal(s, p) ? col_player_lit[p] : colours[p]);
+    // Over the field, under the scoreboard.
+    for (int p = 0; p < PLAYER_COUNT; ++p)
+        if (blast_rings[p].age < BLAST_RING_TICKS)
+            draw_blast_ring(blast_rings[p].at.x, blast_rings[p].at.y,
+                            blast_ring_radius(blast_rings[p].age), colours[p]);
     const Scoreboard board = scoreboard(s);
     textout_ex(back_buffer, font, board.time_text, 5, 5, col_white, -1);
     textout_ex(back_buffer, font, board.p1_text, 5, 15, col_green, -1);

@@ -4,6 +4,7 @@
 #include "match/match_screen.h"
 
 #include "audio/audio.h"
+#include "match/blast_rings.h"
 #include "match/local_match.h"
 #include "match/replay_files.h"
 #include "shell/controls.h"
@@ -104,6 +105,7 @@ void match_enter() {
     broken = false;
     last_words_ticks = 0;
     pause_latch = true;
+    forget_blast_rings();
     for (HeldOver &over : held_over)
         over = {};
     driver->begin(match);
@@ -147,6 +149,8 @@ void match_update() {
         for (HeldOver &over : held_over)
             over = {true, true};
     paused = t.paused;
+    if (!paused)
+        note_blasts(t.events, match);
     play_tick_sounds(t.events);
     switch (t.end) {
     case MatchEnd::TimeUp:

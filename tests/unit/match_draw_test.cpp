@@ -2,6 +2,10 @@
 // square in a player's own goal, the order of the layers and the three scoreboard lines.
 #include "match_fixture.h"
 
+#include "match/blast_rings.h"
+
+#include <cmath>
+
 namespace {
 
 // The layout of every test here keeps the top left corner clear for the scoreboard.
@@ -138,6 +142,108 @@ TEST_F(MatchDrawTest, TheScoreboardIsThreeLinesInTheTopLeftCorner) {
             differing += pixel(x, y) != getpixel(want, x, y);
     destroy_bitmap(want);
     EXPECT_EQ(differing, 0);
+}
+
+// The pixels of a ring of this radius round (cx, cy) that show the colour, of all it has.
+struct RingPixels {
+    int shown = 0;
+    int all = 0;
+};
+RingPixels ring_pixels(int cx, int cy, int radius, int colour) {
+    BITMAP *ring = create_bitmap(FIELD_W, FIELD_H);
+    clear_to_color(ring, col_black);
+    circle(ring, cx, cy, radius, col_white);
+    RingPixels n;
+    for (int y = 0; y < FIELD_H; ++y)
+        for (int x = 0; x < FIELD_W; ++x)
+            if (getpixel(ring, x, y) == col_white) {
+                ++n.all;
+                n.shown += pixel(x, y) == colour;
+            }
+    destroy_bitmap(ring);
+    return n;
+}
+
+class BlastRingTest : public MatchTest {
+  protected:
+    void SetUp() override {
+        MatchTest::SetUp();
+        place_goal(0, 260.5f, 60.5f);
+        place_goal(1, 260.5f, 180.5f);
+        place_player(0, 120.5f, 130.5f);
+        // In reach: pushed away from where the blast fired.
+        place_ball(0, 140.5f, 130.5f);
+    }
+};
+
+// For the third of a second after a blast a ring in the blaster's colour grows from where it
+// fired, the centre the balls move away from, to the blast's reach of 60 pixels, then is gone.
+TEST_F(BlastRingTest, ARingGrowsFromTheBlastToItsReachForAThirdOfASecond) {
+    fire(0);
+    ASSERT_EQ(match.blasts_left[0], BLASTS_PER_MATCH - 1);
+    const Vec2 from = match.ball_push_from[0];
+    EXPECT_EQ(blast_rings[0].at.x, from.x);
+    EXPECT_EQ(blast_rings[0].at.y, from.y);
+    int last_radius = 0;
+    for (int age = 0; age < BLAST_RING_TICKS; ++age) {
+        ASSERT_EQ(blast_rings[0].age, age);
+        const int radius = blast_ring_radius(age);
+        EXPECT_GT(radius, last_radius) << age;
+        last_radius = radius;
+        match_draw();
+        const RingPixels n = ring_pixels(120, 130, radius, col_green);
+        EXPECT_GT(n.shown, n.all * 9 / 10) << "age " << age << ", radius " << radius;
+        tick();
+    }
+    EXPECT_EQ(last_radius, 60);
+    match_draw();
+    EXPECT_EQ(ring_pixels(120, 130, 60, col_green).shown, 0) << "gone after 15 ticks";
+    EXPECT_EQ(blast_rings[1].age, BLAST_RING_TICKS) << "player 2 fired nothing";
+}
+
+// Both players blast in one tick, each with a ring of its own colour; a new match has none.
+TEST_F(BlastRingTest, EachBlasterHasItsOwnRingAndANewMatchNone) {
+    place_player(1, 200.5f, 100.5f);
+    release(KEY_BLAST[0]);
+    release(KEY_BLAST[1]);
+    tick();
+    press(KEY_BLAST[0]);
+    press(KEY_BLAST[1]);
+    tick();
+    release(KEY_BLAST[0]);
+    release(KEY_BLAST[1]);
+    tick(4);
+    match_draw();
+    EXPECT_GT(ring_pixels(120, 130, blast_ring_radius(4), col_green).shown, 0);
+    EXPECT_GT(ring_pixels(200, 100, blast_ring_radius(4), col_blue).shown, 0)
+        << "no ball in reach: round where player 2 stands";
+    match_enter();
+    EXPECT_EQ(blast_rings[0].age, BLAST_RING_TICKS);
+    EXPECT_EQ(blast_rings[1].age, BLAST_RING_TICKS);
+}
+
+// The ring lies over the field and under the scoreboard, whose every glyph stays whole.
+TEST_F(BlastRingTest, TheRingLiesUnderTheScoreboard) {
+    place_player(0, 40.5f, 30.5f);
+    place_ball(0, 60.5f, 30.5f);
+    fire(0);
+    tick(5);
+    match_draw();
+    EXPECT_GT(ring_pixels(40, 30, blast_ring_radius(5), col_green).shown, 0);
+    const Scoreboard board = scoreboard(match);
+    BITMAP *text = create_bitmap(FIELD_W, 40);
+    clear_to_color(text, col_black);
+    textout_ex(text, font, board.time_text, 5, 5, col_white, -1);
+    int glyph_pixels = 0, covered = 0;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < FIELD_W; ++x)
+            if (getpixel(text, x, y) == col_white) {
+                ++glyph_pixels;
+                covered += pixel(x, y) != col_white;
+            }
+    destroy_bitmap(text);
+    EXPECT_GT(glyph_pixels, 0);
+    EXPECT_EQ(covered, 0);
 }
 
 } // namespace
