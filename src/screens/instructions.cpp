@@ -5,14 +5,29 @@
 #include "shell/controls.h"
 #include "shell/game.h"
 #include "shell/pads.h"
+#include "shell/palette.h"
 
 #include <cctype>
 
 int instructions_page = 0;
 
-// The Space that chose this page from the menu may still be down: only a fresh press leaves.
-static bool space_latch = false;
+// The Space that chose this page from the menu may still be down: only a fresh press turns the
+// page or leaves it, and a press that turns it must be let go before it leaves.
+static bool turn_latch = false;
+static bool back_latch = false;
+static bool close_latch = false;
 static std::vector<std::string> page_lines;
+static HowToPlayPicture draw_picture = nullptr;
+
+// The second page: a title, then a row for each picture with its words beside it.
+constexpr int HOW_TITLE_Y = 10;
+constexpr int HOW_FIRST_ROW_Y = 26;
+constexpr int HOW_ROW_H = HOW_TO_PLAY_H;
+constexpr int HOW_PICTURE_X = 8;
+constexpr int HOW_TEXT_X = 100;
+constexpr int HOW_LINE_SPACING = 10;
+// Each page's foot says how to go on from it.
+constexpr int FOOT_Y = 226;
 
 constexpr int FIRST_LINE_Y = 50;
 constexpr int LINE_SPACING = 15;
@@ -61,13 +76,28 @@ std::vector<std::string> instruction_lines() {
         if (pad != NO_PAD && pad_present(pad))
             lines.push_back(pad_line(p));
     }
-    lines.push_back("play alone: pellmarsh --computer");
+    lines.push_back("play alone: Computer, on the menu");
     return lines;
+}
+
+std::vector<std::string> how_to_play_lines(int picture) {
+    static const std::vector<std::string> LINES[HOW_TO_PLAY_PICTURES] = {
+        {"walk onto a ball", "to pick it up"},
+        {"hold let go to drop it;", "keep holding it as you step", "away, or you take it again"},
+        {"a ball counts while its", "centre lies inside your", "circle"},
+        {"a blast pushes every ball", "near you away, your rival's", "goal too; three a match"},
+        {"P pauses the match"},
+    };
+    return LINES[picture];
+}
+
+void set_how_to_play_pictures(HowToPlayPicture draw) {
+    draw_picture = draw;
 }
 
 static void enter() {
     instructions_page = 0;
-    space_latch = true;
+    turn_latch = back_latch = close_latch = true;
     refresh_pads();
     page_lines = instruction_lines();
     play_music(MUS_STORY);
@@ -81,20 +111,55 @@ static void update() {
     // The Escape latch is the one the menu left: an Escape held through the choice stays deaf.
     if (menu_back_held() && !esc_was_down)
         quit_requested = true;
-    if (pressed_afresh(space_latch, menu_close_held()))
+    const bool turn = pressed_afresh(turn_latch, menu_choose_held() || key_down(KEY_RIGHT));
+    const bool back = pressed_afresh(back_latch, key_down(KEY_LEFT));
+    const bool close = pressed_afresh(close_latch, menu_close_held());
+    // Space and a pad's first button turn the first page; any other button closes either.
+    if (instructions_page == 0 && turn) {
+        instructions_page = 1;
+        // The Space that turned the page is not the one that leaves it.
+        close_latch = true;
+    } else if (instructions_page == 1 && back) {
+        instructions_page = 0;
+    } else if (close) {
         quit_requested = true;
+    }
     // A pad pulled out while the page shows takes its line with it.
     page_lines = instruction_lines();
+}
+
+static void draw_how_to_play() {
+    textout_centre_ex(back_buffer, font, "How to play", FIELD_W / 2, HOW_TITLE_Y, col_white, -1);
+    for (int i = 0; i < HOW_TO_PLAY_PICTURES; ++i) {
+        const int top = HOW_FIRST_ROW_Y + HOW_ROW_H * i;
+        if (draw_picture)
+            draw_picture(i, HOW_PICTURE_X, top);
+        const std::vector<std::string> lines = how_to_play_lines(i);
+        // The words stand in the middle of their row.
+        int y = top + (HOW_ROW_H - HOW_LINE_SPACING * static_cast<int>(lines.size())) / 2 + 1;
+        for (const std::string &line : lines) {
+            textout_ex(back_buffer, font, line.c_str(), HOW_TEXT_X, y, col_white, -1);
+            y += HOW_LINE_SPACING;
+        }
+    }
+    textout_centre_ex(back_buffer, font, "Left: the keys  Space: back to the menu", FIELD_W / 2,
+                      FOOT_Y, col_note_text, -1);
 }
 
 static void draw() {
     clear_to_color(back_buffer, makecol(0, 0, 0));
     if (quit_requested)
         return;
+    if (instructions_page == 1) {
+        draw_how_to_play();
+        return;
+    }
     for (size_t i = 0; i < page_lines.size(); ++i)
         textout_centre_ex(back_buffer, font, page_lines[i].c_str(), FIELD_W / 2,
                           FIRST_LINE_Y + LINE_SPACING * static_cast<int>(i), makecol(255, 255, 255),
                           makecol(0, 0, 0));
+    textout_centre_ex(back_buffer, font, "Right or Space: how to play", FIELD_W / 2, FOOT_Y,
+                      col_note_text, -1);
 }
 
 const Screen instructions_screen = {enter, is_done, update, draw};

@@ -1,5 +1,6 @@
 #include "support.h"
 
+#include "match/how_to_play.h"
 #include "screens/instructions.h"
 #include "screens/title_menu.h"
 #include "shell/config_file.h"
@@ -10,12 +11,14 @@
 
 namespace {
 
-// One tick per character: S(pace), E(scape), B(oth) or '-' for none. Returns the tick (from 1)
-// on which the page closed, or 0 if it stayed open.
+// One tick per character: S(pace), E(scape), B(oth), R(ight), L(eft) or '-' for none. Returns
+// the tick (from 1) on which the page closed, or 0 if it stayed open.
 int page_ticks(const std::string &ticks) {
     for (size_t i = 0; i < ticks.size(); ++i) {
         key[KEY_SPACE] = ticks[i] == 'S' || ticks[i] == 'B';
         key[KEY_ESC] = ticks[i] == 'E' || ticks[i] == 'B';
+        key[KEY_RIGHT] = ticks[i] == 'R';
+        key[KEY_LEFT] = ticks[i] == 'L';
         instructions_screen.update();
         if (instructions_screen.is_done())
             return static_cast<int>(i) + 1;
@@ -46,7 +49,7 @@ TEST_F(InstructionsTest, PageShowsFiveCentredWhiteLinesOnBlackCells) {
                  {"before time runs out.", 65},
                  {"player 1: up/down/left/right/space/m", 80},
                  {"player 2: wsadyu", 95},
-                 {"play alone: pellmarsh --computer", 110}};
+                 {"play alone: Computer, on the menu", 110}};
     for (const auto &l : lines)
         EXPECT_TRUE(shows_centred_text(l.text, FIELD_W / 2, l.y, col_white, col_black)) << l.text;
 }
@@ -65,7 +68,7 @@ TEST_F(InstructionsTest, ThePageShowsTheControlsInEffect) {
     };
     const std::string aim[] = {"Get all ball", "before time runs out."};
     const std::string defaults[] = {"player 1: up/down/left/right/space/m", "player 2: wsadyu"};
-    const std::string alone = "play alone: pellmarsh --computer";
+    const std::string alone = "play alone: Computer, on the menu";
     const Case cases[] = {
         {"the defaults, no pad",
          nullptr,
@@ -141,40 +144,85 @@ TEST_F(InstructionsTest, APadsLineTakesTheNextRowAndPushesTheRestDown) {
     } lines[] = {{"player 1: up/down/left/right/space/m", 80},
                  {"pad 1: button 1 blasts, 2 lets go", 95},
                  {"player 2: wsadyu", 110},
-                 {"play alone: pellmarsh --computer", 125}};
+                 {"play alone: Computer, on the menu", 125}};
     for (const auto &l : lines)
         EXPECT_TRUE(shows_centred_text(l.text, FIELD_W / 2, l.y, col_white, col_black)) << l.text;
-    EXPECT_EQ(pixels_other_than(0, 133, FIELD_W - 1, FIELD_H - 1, col_black), 0);
+    EXPECT_EQ(pixels_other_than(0, 133, FIELD_W - 1, 225, col_black), 0);
+    EXPECT_TRUE(shows_centred_text("Right or Space: how to play", FIELD_W / 2, 226,
+                                   makecol(160, 160, 160), -1));
 }
 
-TEST_F(InstructionsTest, AFreshSpaceOrAFreshEscapeClosesThePage) {
+TEST_F(InstructionsTest, KeysTurnThePageAndCloseIt) {
     struct Case {
         const char *what;
         bool esc_was_down;
         const char *ticks;
         int closes_on;
+        int page;
     };
     const Case cases[] = {
-        {"Space down as the page opens stays deaf until let go", false, "SSSS-S", 6},
-        {"Space later", false, "---S", 4},
-        {"Escape with the menu's latch up", false, "--E", 3},
-        {"Escape held through the menu's choice stays deaf", true, "E-E-E--E", 0},
-        {"... and Space still closes", true, "E-S", 3},
+        {"Space down as the page opens waits to be let go, then turns the page", false, "SSSS-S", 0,
+         1},
+        {"Right turns the page and Left back", false, "-R-L", 0, 0},
+        {"Right held turns it once", false, "-RRRR", 0, 1},
+        {"a fresh Space closes the second page", false, "-S-S", 4, 1},
+        {"the Space that turned the page does not close it", false, "-SSSS", 0, 1},
+        {"Escape with the menu's latch up", false, "--E", 3, 0},
+        {"... and from the second page", false, "-R-E", 4, 1},
+        {"Escape held through the menu's choice stays deaf", true, "E-E-E--E", 0, 0},
+        {"... and Space still closes", true, "E-S-S", 5, 1},
     };
     for (const Case &c : cases) {
         reset_shared_state();
         esc_was_down = c.esc_was_down;
         instructions_screen.enter();
         EXPECT_EQ(page_ticks(c.ticks), c.closes_on) << c.what;
+        EXPECT_EQ(instructions_page, c.page) << c.what;
         EXPECT_EQ(esc_was_down, c.esc_was_down) << c.what << ": the page never writes the latch";
     }
 }
 
 TEST_F(InstructionsTest, TheFrameOfThePassThatClosesItIsBlack) {
     instructions_screen.enter();
-    page_ticks("-S");
+    page_ticks("-S-S");
     instructions_screen.draw();
     EXPECT_EQ(pixels_other_than(0, 0, FIELD_W - 1, FIELD_H - 1, col_black), 0);
+}
+
+// The second page: each picture in its row's box on the left, drawn with the match's pieces in
+// the palette's colours, and its words beside it.
+TEST_F(InstructionsTest, TheSecondPageShowsEachPictureBesideItsWords) {
+    set_how_to_play_pictures(draw_how_to_play_picture);
+    instructions_screen.enter();
+    page_ticks("-R");
+    ASSERT_EQ(instructions_page, 1);
+    instructions_screen.draw();
+    set_how_to_play_pictures(nullptr);
+    EXPECT_TRUE(shows_centred_text("How to play", FIELD_W / 2, 10, col_white, -1));
+    // Which colours each picture shows: players, balls, both, or only the white of a key.
+    const struct {
+        bool player, ball;
+    } pictures[HOW_TO_PLAY_PICTURES] = {
+        {true, true}, {true, true}, {true, true}, {true, true}, {false, false}};
+    for (int i = 0; i < HOW_TO_PLAY_PICTURES; ++i) {
+        const int top = 26 + HOW_TO_PLAY_H * i;
+        const int bottom = top + HOW_TO_PLAY_H - 1;
+        EXPECT_EQ(any_pixel(8, top, 8 + HOW_TO_PLAY_W - 1, bottom, col_green), pictures[i].player)
+            << i;
+        EXPECT_EQ(any_pixel(8, top, 8 + HOW_TO_PLAY_W - 1, bottom, col_red), pictures[i].ball) << i;
+        EXPECT_NE(pixels_other_than(8, top, 8 + HOW_TO_PLAY_W - 1, bottom, col_black), 0) << i;
+        const std::vector<std::string> lines = how_to_play_lines(i);
+        const int first = top + (HOW_TO_PLAY_H - 10 * static_cast<int>(lines.size())) / 2 + 1;
+        for (size_t l = 0; l < lines.size(); ++l) {
+            EXPECT_LE(lines[l].size(), 27u) << lines[l];
+            EXPECT_TRUE(
+                shows_text(lines[l].c_str(), 100, first + 10 * static_cast<int>(l), col_white, -1))
+                << lines[l];
+        }
+    }
+    // Nothing of the pictures strays out of their column.
+    EXPECT_FALSE(any_pixel(8 + HOW_TO_PLAY_W, 26, 99, FIELD_H - 1, col_green));
+    EXPECT_FALSE(any_pixel(8 + HOW_TO_PLAY_W, 0, FIELD_W - 1, FIELD_H - 1, col_red));
 }
 
 // The Escape latch the page reads is the one the menu left on the tick of the choice.
