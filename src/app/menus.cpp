@@ -68,7 +68,8 @@ void watch_replays(const ScreenSet &screens) {
             listings.push_back(listing_of(k));
         set_replay_listings(listings);
         run_screen(*screens.menus->replays);
-        if (close_requested || replays_menu_choice < 0)
+        if (close_requested || replays_menu_choice < 0 ||
+            static_cast<size_t>(replays_menu_choice) >= kept.size())
             return;
         run_replay(kept[static_cast<size_t>(replays_menu_choice)].replay, screens);
         // The match screen deals and plays again, for the next match.

@@ -16,6 +16,7 @@ constexpr int LIST_X = 8;
 constexpr size_t LINE_ROOM = (FIELD_W - 2 * LIST_X) / 8;
 constexpr int ROWS_SHOWN = 11;
 constexpr int LEGEND_Y = 36;
+constexpr int REASON_Y = FIRST_ENTRY_Y + ENTRY_SPACING * ROWS_SHOWN + 4;
 constexpr int FOOT_Y = 216;
 
 std::vector<ReplayListing> listings;
@@ -71,6 +72,9 @@ void draw() {
     }
     draw_note_line("easy, normal, hard: the computer", LEGEND_Y);
     draw_list(replays_menu_list, lines);
+    const ReplayListing &highlighted = listings[static_cast<size_t>(replays_menu_list.cursor)];
+    if (!highlighted.readable)
+        draw_notes({"cannot be watched: " + highlighted.reason}, REASON_Y, FOOT_Y);
     const int count = static_cast<int>(listings.size());
     draw_note_line(std::to_string(replays_menu_list.cursor + 1) + " of " + std::to_string(count) +
                        ", newest first",
@@ -88,7 +92,11 @@ std::string replay_line(const ReplayListing &r) {
     std::string line = when;
     if (!r.readable) {
         line += " " + r.reason;
-        return line.size() > LINE_ROOM ? line.substr(0, LINE_ROOM) : line;
+        if (line.size() <= LINE_ROOM)
+            return line;
+        // Cut at a word, the rest of the reason under the list while the line is highlighted.
+        const size_t cut = line.rfind(' ', LINE_ROOM - 3);
+        return line.substr(0, cut) + "...";
     }
     std::string score = std::to_string(r.score[0]) + ":" + std::to_string(r.score[1]);
     score.resize(5, ' ');

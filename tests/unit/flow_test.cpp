@@ -1,3 +1,4 @@
+#include "files_fixture.h"
 #include "support.h"
 
 #include "match/final_scores.h"
@@ -7,6 +8,15 @@
 #include "screens/intro.h"
 #include "screens/title_menu.h"
 #include "app/flow.h"
+#include "app/menus.h"
+#include "match/computer_seat.h"
+#include "shell/options.h"
+#include "match/replay_files.h"
+#include "screens/computer_menu.h"
+#include "screens/controls_menu.h"
+#include "screens/options_menu.h"
+#include "screens/player_controls.h"
+#include "screens/replays_menu.h"
 
 #include <filesystem>
 #include <fstream>
@@ -48,8 +58,9 @@ void intro_enter() {
     note("intro");
 }
 
-// Outcomes: "start", "instructions", "exit", "escape+start", "escape+instructions". What the
-// real menu's enter clears it clears too, so the flags seen here are the flow's doing.
+// Outcomes: "start", "instructions", "exit", "escape+start", "escape+instructions", and the
+// entries that lead to screens of their own: "computer", "online", "replays", "options". What
+// the real menu's enter clears it clears too, so the flags seen here are the flow's doing.
 void menu_enter() {
     note("menu");
     EXPECT_FALSE(quit_requested) << "the flow must clear quit_requested before the menu";
@@ -58,6 +69,17 @@ void menu_enter() {
     quit_requested = o == "exit" || o.rfind("escape", 0) == 0;
     menu_confirmed = o != "exit";
     instructions_chosen = o.find("instructions") != std::string::npos;
+    const struct {
+        const char *name;
+        MenuEntry entry;
+    } entries[] = {{"computer", MENU_COMPUTER},
+                   {"online", MENU_ONLINE},
+                   {"replays", MENU_REPLAYS},
+                   {"options", MENU_OPTIONS}};
+    menu_choice = instructions_chosen ? MENU_INSTRUCTIONS : MENU_START;
+    for (const auto &e : entries)
+        if (o == e.name)
+            menu_choice = e.entry;
 }
 
 void instructions_enter() {
@@ -65,9 +87,12 @@ void instructions_enter() {
     quit_requested = true;
 }
 
-// Outcomes: "clock" (the time ran out) or "escape".
+// Outcomes: "clock" (the time ran out) or "escape". The trace says who plays player 2 when the
+// computer does.
 void match_enter() {
     note("match");
+    if (computer_level(1) != ComputerLevel::Off)
+        note(std::string("cpu-") + computer_level_name(computer_level(1)));
     if (match_outcomes.at(next_match++) == "clock")
         match_over = true;
     else
@@ -79,12 +104,59 @@ void final_enter() {
     quit_requested = true;
 }
 
+// The screens the title menu leads to, each taking its outcome from the script: a number each
+// time it opens (a level from 1, a player or an entry from 0, -1 for back), naming itself in the
+// trace with it.
+std::vector<int> menu_screen_outcomes;
+size_t next_menu_screen = 0;
+
+int scripted(const std::string &name) {
+    const int o = menu_screen_outcomes.at(next_menu_screen++);
+    note(name + std::to_string(o));
+    return o;
+}
+
+void computer_enter() {
+    const int o = scripted("computer");
+    computer_menu_choice = o < 0 ? ComputerLevel::Off : static_cast<ComputerLevel>(o);
+}
+void online_enter() {
+    note("online");
+}
+void replays_enter() {
+    replays_menu_choice = scripted("replays");
+}
+void options_enter() {
+    const int o = scripted("options");
+    options_menu_choice = o < 0 ? OPTIONS_COUNT : static_cast<OptionsEntry>(o);
+}
+void controls_enter() {
+    controls_menu_choice = scripted("controls");
+}
+void player_controls_enter() {
+    note("player" + std::to_string(player_controls_player + 1));
+}
+
+const Screen computer_s = {computer_enter, done, nothing, nothing};
+const Screen online_s = {online_enter, done, nothing, nothing};
+const Screen replays_s = {replays_enter, done, nothing, nothing};
+const Screen options_s = {options_enter, done, nothing, nothing};
+const Screen controls_s = {controls_enter, done, nothing, nothing};
+const Screen player_controls_s = {player_controls_enter, done, nothing, nothing};
+const Screen sound_s = {[] { note("sound"); }, done, nothing, nothing};
+const Screen display_s = {[] { note("display"); }, done, nothing, nothing};
+const Screen colours_s = {[] { note("colours"); }, done, nothing, nothing};
+const MenuScreens menu_stand_ins = {&computer_s, &online_s,   &replays_s,
+                                    &options_s,  &controls_s, &player_controls_s,
+                                    &sound_s,    &display_s,  &colours_s};
+
 const Screen intro_s = {intro_enter, done, nothing, nothing};
 const Screen menu_s = {menu_enter, done, nothing, nothing};
 const Screen instructions_s = {instructions_enter, done, nothing, nothing};
 const Screen match_s = {match_enter, done, nothing, nothing};
 const Screen final_s = {final_enter, done, nothing, nothing};
-const ScreenSet stand_ins = {&intro_s, &menu_s, &instructions_s, &match_s, &final_s};
+const ScreenSet stand_ins = {&intro_s, &menu_s,  &instructions_s,
+                             &match_s, &final_s, &menu_stand_ins};
 
 class FlowTest : public GameTest {
   protected:
@@ -95,7 +167,8 @@ class FlowTest : public GameTest {
         closing_screen.clear();
         menu_outcomes.clear();
         match_outcomes.clear();
-        next_menu = next_match = 0;
+        menu_screen_outcomes.clear();
+        next_menu = next_match = next_menu_screen = 0;
     }
     std::string run(std::vector<std::string> menus, std::vector<std::string> matches = {},
                     std::string closing = "") {
@@ -103,7 +176,7 @@ class FlowTest : public GameTest {
         closing_screen = closing;
         menu_outcomes = menus;
         match_outcomes = matches;
-        next_menu = next_match = 0;
+        next_menu = next_match = next_menu_screen = 0;
         reset_shared_state();
         set_audio_listener(on_audio);
         run_flow(stand_ins);
@@ -210,4 +283,88 @@ TEST_F(FlowTest, TheGameRunsItsOwnFiveScreens) {
     EXPECT_EQ(s.instructions, &instructions_screen);
     EXPECT_EQ(s.match, &match_screen);
     EXPECT_EQ(s.final_scores, &final_scores_screen);
+}
+
+// Each entry of the title menu leads to its screens and back to the title menu; Computer leads on
+// into a match against the level chosen, and gives player 2 back after it.
+TEST_F(FlowTest, TheMenusEntriesLeadToTheirScreensAndBack) {
+    struct Case {
+        const char *what;
+        std::vector<std::string> menus;
+        std::vector<int> screens;
+        std::vector<std::string> matches;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"Computer, Hard, then a match of two people",
+         {"computer", "start", "exit"},
+         {3},
+         {"clock", "clock"},
+         "intro menu computer3 music13 match cpu-hard final menu music13 match final menu"},
+        {"Computer, and back", {"computer", "exit"}, {-1}, {}, "intro menu computer-1 menu"},
+        {"Online", {"online", "exit"}, {}, {}, "intro menu online menu"},
+        {"Replays, and back", {"replays", "exit"}, {-1}, {}, "intro menu replays-1 menu"},
+        {"Options: player 2's controls, then the sound",
+         {"options", "exit"},
+         {OPTIONS_CONTROLS, 1, -1, OPTIONS_SOUND, -1},
+         {},
+         "intro menu options0 controls1 player2 controls-1 options1 sound options-1 menu"},
+        {"Options: the display and the colours",
+         {"options", "exit"},
+         {OPTIONS_DISPLAY, OPTIONS_COLOURS, -1},
+         {},
+         "intro menu options2 display options3 colours options-1 menu"},
+    };
+    for (const Case &c : cases) {
+        menu_screen_outcomes = c.screens;
+        const std::string trace_run = run(c.menus, c.matches);
+        EXPECT_EQ(trace_run, c.expected) << c.what;
+        EXPECT_EQ(next_menu_screen, c.screens.size()) << c.what;
+        EXPECT_EQ(computer_level(1), ComputerLevel::Off) << c.what;
+    }
+}
+
+// With --computer player 2 is the computer's already: a match from the Computer menu lends it
+// to the level chosen, and Start plays the command line's level again after it.
+TEST_F(FlowTest, TheComputerMenuLendsPlayer2ForOneMatch) {
+    play_by_computer(1, ComputerLevel::Easy);
+    menu_outcomes = {"computer", "start", "exit"};
+    match_outcomes = {"escape", "escape"};
+    menu_screen_outcomes = {3};
+    set_audio_listener(on_audio);
+    run_flow(stand_ins);
+    EXPECT_EQ(trace,
+              "intro menu computer3 music13 match cpu-hard menu music13 match cpu-easy menu");
+    play_by_computer(1, ComputerLevel::Off);
+}
+
+// A replay chosen from the list is watched through the match screen, and the list comes back.
+TEST_F(FlowTest, AReplayChosenIsWatchedAndTheListComesBack) {
+    // Named as the record folder names a match, and newer than any last replay of the tests.
+    TempFolder records;
+    std::filesystem::copy_file(PELLMARSH_TEST_DATA "/replays/left_with_escape.replay",
+                               records.path + "/2100-01-01_00-00-00.000Z.replay");
+    Replay kept;
+    std::string error;
+    ASSERT_TRUE(
+        read_replay_file(PELLMARSH_TEST_DATA "/replays/left_with_escape.replay", kept, error));
+    set_record_folder(records.path);
+    menu_outcomes = {"replays", "exit"};
+    menu_screen_outcomes = {0, -1};
+    // Enough ticks for the whole match at the first pass of the replay's screen.
+    static const Screen replays_then_ticks = {[] {
+                                                  replays_enter();
+                                                  pending_ticks.store(2 * MATCH_TICKS);
+                                              },
+                                              done, nothing, nothing};
+    MenuScreens menus = menu_stand_ins;
+    menus.replays = &replays_then_ticks;
+    ScreenSet screens = stand_ins;
+    screens.menus = &menus;
+    set_audio_listener(on_audio);
+    run_flow(screens);
+    set_record_folder("");
+    EXPECT_EQ(trace, "intro menu replays0 music13 replays-1 menu");
+    EXPECT_EQ(match_hash(match), kept.final_hash) << "the match watched is the one chosen";
+    EXPECT_EQ(watched_replay(), nullptr) << "the next match is dealt and played";
 }

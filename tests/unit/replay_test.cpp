@@ -9,6 +9,7 @@
 #include "match/final_scores.h"
 #include "core/version.h"
 #include "match/replay_files.h"
+#include "match/replay_shelf.h"
 #include "shell/options.h"
 #include "match/sync_test.h"
 
@@ -672,3 +673,60 @@ TEST_F(GameTest, ARunOutReplayEndsOnItsFinalScores) {
 }
 
 } // namespace
+
+// The Replays menu's list: the record folder's matches by the moments their names give, newest
+// first, a damaged one with its reason, the last replay where its time puts it unless the folder
+// holds the same match, and no more than asked for.
+TEST_F(KeepingTest, TheKeptReplaysAreListedNewestFirst) {
+    TempFolder state, records;
+    setenv("XDG_STATE_HOME", state.path.c_str(), 1);
+    Replay a, b;
+    std::string error;
+    ASSERT_TRUE(read_replay_file(REPLAYS + "left_with_escape.replay", a, error)) << error;
+    ASSERT_TRUE(read_replay_file(REPLAYS + "two_people.replay", b, error)) << error;
+    long long t = 0;
+    ASSERT_TRUE(time_of_replay_name("2027-01-02_20-31-07.412Z.replay", t));
+    EXPECT_EQ(t, 1798921867412LL);
+    EXPECT_FALSE(time_of_replay_name("2027-01-02_20-31-07.412Z.replay.XXXXXX", t));
+    EXPECT_FALSE(time_of_replay_name("last.replay", t));
+    // Older than the matches this test keeps.
+    write_bytes(records.path + "/2026-12-01_20-31-07.412Z.replay", encode_replay(a));
+    write_bytes(records.path + "/2026-12-01_20-35-00.000Z.replay", {'j', 'u', 'n', 'k'});
+    write_bytes(records.path + "/2026-12-03_09-00-00.000Z.replay", encode_replay(b));
+    write_bytes(records.path + "/notes.txt", {'x'});
+    set_record_folder(records.path);
+
+    auto names = [](const std::vector<KeptReplay> &kept) {
+        std::string s;
+        for (const KeptReplay &k : kept)
+            s += (s.empty() ? "" : " ") + fs::path(k.path).filename().string() +
+                 (k.readable ? "" : " (" + k.error + ")");
+        return s;
+    };
+    const std::string older = "2026-12-03_09-00-00.000Z.replay 2026-12-01_20-35-00.000Z.replay "
+                              "(not a Pellmarsh replay) 2026-12-01_20-31-07.412Z.replay";
+    EXPECT_EQ(names(kept_replays(50)), older);
+    EXPECT_EQ(names(kept_replays(2)),
+              "2026-12-03_09-00-00.000Z.replay 2026-12-01_20-35-00.000Z.replay (not a Pellmarsh "
+              "replay)");
+
+    // The match just played is kept as the last replay and in the folder: it is listed once.
+    keep_replay(b);
+    std::vector<KeptReplay> kept = kept_replays(50);
+    ASSERT_EQ(kept.size(), 4u) << names(kept);
+    EXPECT_NE(fs::path(kept[0].path).filename(), "last.replay");
+    EXPECT_EQ(kept[0].replay.final_hash, b.final_hash);
+    // A last replay the folder does not hold comes where its time puts it: now, the newest.
+    Replay c;
+    ASSERT_TRUE(read_replay_file(REPLAYS + "computer_easy.replay", c, error)) << error;
+    set_record_folder("");
+    keep_replay(c);
+    set_record_folder(records.path);
+    // Later than the match kept just before it, whatever the file system's clock makes of it.
+    const std::string last = state.path + "/pellmarsh/last.replay";
+    fs::last_write_time(last, fs::last_write_time(last) + std::chrono::seconds(1));
+    kept = kept_replays(50);
+    ASSERT_EQ(kept.size(), 5u) << names(kept);
+    EXPECT_EQ(fs::path(kept[0].path).filename(), "last.replay");
+    EXPECT_EQ(kept[0].replay.final_hash, c.final_hash);
+}

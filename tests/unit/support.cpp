@@ -6,6 +6,7 @@
 #include "shell/controls.h"
 #include "screens/title_menu.h"
 #include "shell/config_file.h"
+#include "shell/in_effect.h"
 #include "shell/pads.h"
 #include "shell/palette.h"
 #include "shell/startup.h"
@@ -15,6 +16,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 
 void press(int scancode) {
     key[scancode] = 1;
@@ -30,6 +32,29 @@ void release_all_keys() {
 void run_ticks(void (*update)(), int n) {
     for (int i = 0; i < n; ++i)
         update();
+}
+
+void run_key_ticks(void (*update)(), const std::string &script) {
+    std::istringstream words(script);
+    std::string word;
+    while (words >> word) {
+        int times = 1;
+        const size_t star = word.find('*');
+        if (star != std::string::npos) {
+            times = std::stoi(word.substr(star + 1));
+            word = word.substr(0, star);
+        }
+        const struct {
+            char c;
+            int scancode;
+        } keys[] = {{'U', KEY_UP},    {'D', KEY_DOWN},  {'L', KEY_LEFT},
+                    {'R', KEY_RIGHT}, {'S', KEY_SPACE}, {'E', KEY_ESC}};
+        for (int t = 0; t < times; ++t) {
+            for (auto k : keys)
+                key[k.scancode] = word.find(k.c) != std::string::npos;
+            update();
+        }
+    }
 }
 
 static std::vector<AudioEvent> events;
@@ -161,6 +186,7 @@ void reset_shared_state() {
     watch_replay(nullptr);
     use_palette(PaletteKind::Usual);
     menu_choice = MENU_ENTRY_COUNT;
+    remember_computer_level(ComputerLevel::Normal);
     // No configuration file, and with it none of its problems.
     set_config_path("");
     if (music_volume() != VOLUME_DEFAULT)

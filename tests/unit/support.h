@@ -18,6 +18,11 @@ void release_all_keys();
 // Runs a screen's update n times, as the loop would for n pending ticks.
 void run_ticks(void (*update)(), int n);
 
+// Runs a screen's update once for each word of the script, with the menu keys the word names
+// held and the others up: U(p), D(own), L(eft), R(ight), S(pace), E(scape); "-" for none. "S*40"
+// is 40 such ticks.
+void run_key_ticks(void (*update)(), const std::string &script);
+
 struct AudioEvent {
     AudioCall call;
     int index;

@@ -11,27 +11,8 @@
 
 namespace {
 
-// Keys held in one tick: U(p), D(own), S(pace), E(scape); "-" for none. "S*40" is 40 such ticks.
 void run_menu_ticks(const std::string &script) {
-    std::istringstream words(script);
-    std::string word;
-    while (words >> word) {
-        int times = 1;
-        size_t star = word.find('*');
-        if (star != std::string::npos) {
-            times = std::stoi(word.substr(star + 1));
-            word = word.substr(0, star);
-        }
-        for (int t = 0; t < times; ++t) {
-            const struct {
-                char c;
-                int scancode;
-            } keys[] = {{'U', KEY_UP}, {'D', KEY_DOWN}, {'S', KEY_SPACE}, {'E', KEY_ESC}};
-            for (auto k : keys)
-                key[k.scancode] = word.find(k.c) != std::string::npos;
-            title_menu_screen.update();
-        }
-    }
+    run_key_ticks(title_menu_screen.update, script);
 }
 
 const AudioEvent sel = played_sound(SND_SELECT, 1000);
