@@ -122,7 +122,7 @@ e2e_shows_centred_text "$glyphs" "player 2: zsqdyu" 95 "$E2E_WHITE" ||
     e2e_fail "the instructions page does not show player 2 on 'zsqdyu' at y 95"
 e2e_shows_centred_text "$glyphs" "player 1: up/down/left/right/space/m" 80 "$E2E_WHITE" ||
     e2e_fail "the instructions page does not show player 1's default keys at y 80"
-e2e_press_until 10 space e2e_on_menu 0 || e2e_fail "Space did not close the instructions"
+e2e_press_until 10 Escape e2e_on_menu 0 || e2e_fail "Escape did not close the instructions"
 
 # Plugged in while the menu shows: the menu finds it on a look of its own, and the pad does the
 # rest.

@@ -391,12 +391,34 @@ e2e_start_match() {
     e2e_wait_for 10 e2e_on_match || e2e_fail "no match after Start$when"
 }
 
-# From the title menu at rest on START: Down until INSTRUCTIONS is highlighted, Space until the
-# menu leaves its rest, then the instructions page within 10 s; fails otherwise. Space is tapped:
-# still down when the page opens, it would close it at once.
+# The title menu's entries, by their rows: e2e_on_menu "$E2E_MENU_OPTIONS" and so on.
+E2E_MENU_START=0
+E2E_MENU_COMPUTER=1
+E2E_MENU_ONLINE=2
+E2E_MENU_REPLAYS=3
+E2E_MENU_OPTIONS=4
+E2E_MENU_INSTRUCTIONS=5
+E2E_MENU_EXIT=6
+
+# From a list at rest with entry FROM highlighted: KEY (Up or Down) pressed once for each row
+# until entry TO is highlighted, each press held until the highlight has moved.
+e2e_move_highlight() {
+    local from=$1 to=$2 key=$3 rows=${4:-7} at
+    at=$from
+    while [ "$at" -ne "$to" ]; do
+        if [ "$key" = Up ]; then at=$(((at + rows - 1) % rows)); else at=$(((at + 1) % rows)); fi
+        e2e_press_until 10 "$key" e2e_on_list "$at" ||
+            e2e_fail "$key did not move the highlight to row $at"
+    done
+}
+
+# From the title menu at rest on START: Up round past EXIT to INSTRUCTIONS, Space until the menu
+# leaves its rest, then the instructions page within 10 s; fails otherwise. Space is tapped:
+# still down when the page opens, it would turn the page.
 e2e_open_instructions() {
-    e2e_press_until 10 Down e2e_on_menu 1 || e2e_fail "Down did not move the highlight to INSTRUCTIONS"
-    e2e_tap_until 10 space e2e_menu_left_rest 1 || e2e_fail "Space on INSTRUCTIONS did nothing"
+    e2e_move_highlight "$E2E_MENU_START" "$E2E_MENU_INSTRUCTIONS" Up
+    e2e_tap_until 10 space e2e_menu_left_rest "$E2E_MENU_INSTRUCTIONS" ||
+        e2e_fail "Space on INSTRUCTIONS did nothing"
     e2e_wait_for 10 e2e_on_instructions || e2e_fail "Space on INSTRUCTIONS did not open the page"
 }
 
@@ -622,13 +644,29 @@ e2e_on_intro() {
         [ "$(e2e_count_colour "255 255 255" 0 0 319 239)" -eq 0 ]
 }
 
-# The title menu at rest: "Pellmarsh" in white at the top and ENTRY (0 Start, 1 Instructions,
-# 2 Exit; default 0) highlighted by a white box at (100, 60 + 12 * ENTRY).
+# The title menu at rest: "Pellmarsh" in white at the top and ENTRY (the E2E_MENU_* rows; default
+# 0, Start) highlighted by a white box at (100, 60 + 12 * ENTRY).
 e2e_on_menu() {
-    local y=$((60 + 12 * ${1:-0}))
+    # "Pellmarsh" and no other title: nine glyphs from x 124, and nothing white beside them.
     [ "$(e2e_count_colour "255 255 255" 124 20 195 27)" -gt 40 ] &&
-        [ "$(e2e_count_colour "255 255 255" 100 "$y" 139 $((y + 7)))" -gt 150 ] &&
-        [ "$(e2e_count_colour "100 100 100" 100 "$y" 139 $((y + 7)))" -gt 30 ]
+        [ "$(e2e_count_colour "255 255 255" 124 20 127 27)" -gt 4 ] &&
+        [ "$(e2e_count_colour "255 255 255" 0 20 123 27)" -eq 0 ] &&
+        [ "$(e2e_count_colour "255 255 255" 196 20 319 27)" -eq 0 ] && e2e_on_list "${1:-0}"
+}
+
+# Any list of entries at rest, as the title menu and the screens it leads to show them, with ROW
+# (from 0) highlighted by a white box at (X, 60 + 12 * ROW); X is 100 unless given. The box's
+# first four glyph cells, the shortest entry's, are white but for their grey letters.
+e2e_on_list() {
+    local y=$((60 + 12 * $1)) x=${2:-100} white grey
+    white=$(e2e_count_colour "255 255 255" "$x" "$y" $((x + 31)) $((y + 7)))
+    grey=$(e2e_count_colour "100 100 100" "$x" "$y" $((x + 31)) $((y + 7)))
+    [ "$grey" -gt 30 ] && [ $((white + grey)) -eq 256 ]
+}
+
+# A screen of the menus with TITLE (as e2e_shows_centred_text reads it, with GLYPHS) at the top.
+e2e_on_screen_titled() {
+    e2e_shows_centred_text "$1" "$2" 20 "$E2E_WHITE"
 }
 
 # The instructions page: white text rows between y 50 and 117, no title, no menu box.
@@ -637,6 +675,13 @@ e2e_on_instructions() {
         [ "$(e2e_count_colour "255 255 255" 0 50 319 57)" -gt 40 ] &&
         [ "$(e2e_count_colour "255 255 255" 0 110 319 117)" -gt 40 ] &&
         [ "$(e2e_count_colour "255 255 255" 0 118 319 239)" -eq 0 ]
+}
+
+# The instructions' second page: "How to play" in white at the top, player 1's squares in green
+# in the pictures on the left.
+e2e_on_how_to_play() {
+    [ "$(e2e_count_colour "255 255 255" 116 10 203 17)" -gt 40 ] &&
+        [ "$(e2e_count_colour "0 255 0" 8 26 91 215)" -gt 40 ]
 }
 
 # A match: the scoreboard at the top left, time in white, p1 in green, p2 in blue.
@@ -691,11 +736,16 @@ e2e_expect_verdict() {
 # the text exactly, not a longer or a shorter one. GLYPHS is the glyph helper
 # (pellmarsh_e2e_glyphs), which says how the font draws each character.
 e2e_shows_centred_text() {
-    local glyphs=$1 text=$2 y=$3 colour=$4 cells
+    e2e_shows_text_at "$1" "$2" $((160 - ${#2} * 4)) "$3" "$4"
+}
+
+# The same for TEXT with its left edge at X.
+e2e_shows_text_at() {
+    local glyphs=$1 text=$2 left=$3 y=$4 colour=$5 cells
     cells=$("$glyphs" "$text") || e2e_fail "the glyph helper failed on '$text'"
     # shellcheck disable=SC2016 # awk's $, not the shell's
     e2e_scan_rows "$y" $((y + 7)) '
-        BEGIN { split(c, k, " "); n = length(t); left = 160 - n * 4
+        BEGIN { split(c, k, " "); n = length(t)
                 split(g, lines, "\n")
                 for (i = 1; i <= n; i++) bits[i] = substr(lines[i], 3, 64) }
         { r = y - y0
@@ -705,5 +755,5 @@ e2e_shows_centred_text() {
                   want = substr(bits[int((x - left) / 8) + 1], r * 8 + (x - left) % 8 + 1, 1) == "1"
               if (want != ('"$E2E_AWK_IS"')) wrong++
           } }
-        END { exit wrong > 0 }' -v c="$colour" -v t="$text" -v g="$cells"
+        END { exit wrong > 0 }' -v c="$colour" -v t="$text" -v g="$cells" -v left="$left"
 }

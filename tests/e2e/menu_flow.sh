@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # shellcheck disable=SC2015 # "A && B || e2e_fail": the failure is meant to follow either check
-# The front end of the real program: the intro card, skipped by a key; the title menu with
-# START highlighted; Down and Space open the instructions; Space comes back; Escape quits with 0.
-#   menu_flow.sh GAME_BINARY
+# The front end of the real program: the intro card, skipped by a key; the title menu with its
+# seven entries and START highlighted; the instructions, whose Right turns to how to play and
+# whose Space then comes back; Escape quits with 0.
+#   menu_flow.sh GAME_BINARY GLYPHS
 set -u
 source "$(dirname "$0")/lib.sh"
-game=${1:?usage: menu_flow.sh GAME_BINARY}
+game=${1:?usage: menu_flow.sh GAME_BINARY GLYPHS}
+glyphs=${2:?usage: menu_flow.sh GAME_BINARY GLYPHS}
 
 e2e_init
 e2e_start_xvfb
@@ -49,9 +51,24 @@ read -r x0 y0 x1 y1 <<<"$(e2e_colour_extent "100 100 100" 0 0 319 239)"
 [ "$(e2e_count_colour "100 100 100" 0 68 319 239)" -eq 0 ] ||
     e2e_fail "more than START is highlighted on the title menu"
 
-e2e_open_instructions
+# The seven entries, each on its row at x 100; START, highlighted, in capitals.
+e2e_grab
+row=0
+for entry in START Computer Online Replays Options Instructions Exit; do
+    y=$((60 + 12 * row))
+    if [ "$row" -eq 0 ]; then
+        [ "$(e2e_count_colour "100 100 100" 100 "$y" 139 $((y + 7)))" -gt 30 ] ||
+            e2e_fail "no highlighted START at y $y"
+    else
+        e2e_shows_text_at "$glyphs" "$entry" 100 "$y" "$E2E_WHITE" ||
+            e2e_fail "no '$entry' at (100, $y) on the title menu"
+    fi
+    row=$((row + 1))
+done
 
+e2e_open_instructions
+e2e_press_until 10 Right e2e_on_how_to_play || e2e_fail "Right did not turn to how to play"
 e2e_press_until 10 space e2e_on_menu 0 ||
-    e2e_fail "Space on the instructions page did not return to the menu"
+    e2e_fail "Space on the how-to-play page did not return to the menu"
 
 e2e_quit_from_menu

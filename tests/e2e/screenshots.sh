@@ -53,12 +53,9 @@ shot intro
 e2e_key x
 e2e_wait_for 10 e2e_on_menu 0 || e2e_fail "no title menu"
 shot title
-e2e_key Down
-e2e_wait_for 5 e2e_on_menu 1 || e2e_fail "Down did not reach Instructions"
-e2e_key space
-e2e_wait_for 5 e2e_on_instructions || e2e_fail "no instructions page"
+e2e_open_instructions
 shot instructions
-e2e_key space
+e2e_key Escape
 e2e_wait_for 5 e2e_on_menu 0 || e2e_fail "no title menu after the instructions"
 
 # Walk a player straight over a ball so that it carries it; the first match whose layout allows
