@@ -3,9 +3,7 @@
 #include "app/online.h"
 #include "match/computer_seat.h"
 #include "match/replay.h"
-#include "match/how_to_play.h"
 #include "match/replay_files.h"
-#include "screens/instructions.h"
 #include "screens/title_menu.h"
 #include "shell/config_file.h"
 #include "shell/controls.h"
@@ -57,7 +55,6 @@ int main(int argc, char **argv) {
     const Config config = load_config(settings.config_file);
     set_bindings(config.bindings);
     use_preferences(config.preferences);
-    set_how_to_play_pictures(draw_how_to_play_picture);
     init_program(settings_with(settings, config.preferences));
     int status = 0;
     if (settings.online != OnlineRole::Off) {

@@ -46,27 +46,12 @@ bool play_the_computer(const MenuScreens &m) {
     return true;
 }
 
-ReplayListing listing_of(const KeptReplay &k) {
-    ReplayListing l;
-    l.unix_ms = k.unix_ms;
-    l.readable = k.readable;
-    l.reason = k.error;
-    for (int p = 0; p < PLAYER_COUNT; ++p) {
-        l.score[p] = k.replay.final_score[p];
-        l.played_by[p] = k.replay.played_by[p];
-    }
-    return l;
-}
-
 // The list, and each replay chosen from it watched, until Escape on the list.
 void watch_replays(const ScreenSet &screens) {
     replays_menu_start = 0;
     for (;;) {
         const std::vector<KeptReplay> kept = kept_replays(REPLAYS_LISTED);
-        std::vector<ReplayListing> listings;
-        for (const KeptReplay &k : kept)
-            listings.push_back(listing_of(k));
-        set_replay_listings(listings);
+        set_kept_replays(kept);
         run_screen(*screens.menus->replays);
         if (close_requested || replays_menu_choice < 0 ||
             static_cast<size_t>(replays_menu_choice) >= kept.size())

@@ -2,6 +2,7 @@
 
 #include "audio/audio.h"
 #include "screens/fit_text.h"
+#include "screens/how_to_play.h"
 #include "shell/controls.h"
 #include "shell/game.h"
 #include "shell/pads.h"
@@ -17,7 +18,6 @@ static bool turn_latch = false;
 static bool back_latch = false;
 static bool close_latch = false;
 static std::vector<std::string> page_lines;
-static HowToPlayPicture draw_picture = nullptr;
 
 // The second page: a title, then a row for each picture with its words beside it.
 constexpr int HOW_TITLE_Y = 10;
@@ -80,21 +80,6 @@ std::vector<std::string> instruction_lines() {
     return lines;
 }
 
-std::vector<std::string> how_to_play_lines(int picture) {
-    static const std::vector<std::string> LINES[HOW_TO_PLAY_PICTURES] = {
-        {"walk onto a ball", "to pick it up"},
-        {"hold let go to drop it;", "keep holding it as you step", "away, or you take it again"},
-        {"a ball counts while its", "centre lies inside your", "circle"},
-        {"a blast pushes every ball", "near you away, your rival's", "goal too; three a match"},
-        {"P pauses the match"},
-    };
-    return LINES[picture];
-}
-
-void set_how_to_play_pictures(HowToPlayPicture draw) {
-    draw_picture = draw;
-}
-
 static void enter() {
     instructions_page = 0;
     turn_latch = back_latch = close_latch = true;
@@ -132,8 +117,7 @@ static void draw_how_to_play() {
     textout_centre_ex(back_buffer, font, "How to play", FIELD_W / 2, HOW_TITLE_Y, col_white, -1);
     for (int i = 0; i < HOW_TO_PLAY_PICTURES; ++i) {
         const int top = HOW_FIRST_ROW_Y + HOW_ROW_H * i;
-        if (draw_picture)
-            draw_picture(i, HOW_PICTURE_X, top);
+        draw_how_to_play_picture(i, HOW_PICTURE_X, top);
         const std::vector<std::string> lines = how_to_play_lines(i);
         // The words stand in the middle of their row.
         int y = top + (HOW_ROW_H - HOW_LINE_SPACING * static_cast<int>(lines.size())) / 2 + 1;

@@ -19,15 +19,15 @@ constexpr int LEGEND_Y = 36;
 constexpr int REASON_Y = FIRST_ENTRY_Y + ENTRY_SPACING * ROWS_SHOWN + 4;
 constexpr int FOOT_Y = 216;
 
-std::vector<ReplayListing> listings;
+std::vector<KeptReplay> listings;
 std::vector<std::string> lines;
 bool done = false;
 
 // "p1", "p2", or the computer's level.
-std::string side_name(const ReplayListing &r, int p) {
+std::string side_name(const KeptReplay &r, int p) {
     static const char *const PEOPLE[PLAYER_COUNT] = {"p1", "p2"};
     static const char *const LEVELS[] = {"", "easy", "normal", "hard"};
-    const ComputerLevel level = r.played_by[p];
+    const ComputerLevel level = r.replay.played_by[p];
     return level == ComputerLevel::Off ? PEOPLE[p] : LEVELS[static_cast<int>(level)];
 }
 
@@ -36,7 +36,7 @@ void enter() {
     done = false;
     replays_menu_choice = -1;
     lines.clear();
-    for (const ReplayListing &r : listings)
+    for (const KeptReplay &r : listings)
         lines.push_back(replay_line(r));
     const int count = static_cast<int>(listings.size());
     enter_list(replays_menu_list, count, replays_menu_start < count ? replays_menu_start : 0);
@@ -72,9 +72,9 @@ void draw() {
     }
     draw_note_line("easy, normal, hard: the computer", LEGEND_Y);
     draw_list(replays_menu_list, lines);
-    const ReplayListing &highlighted = listings[static_cast<size_t>(replays_menu_list.cursor)];
+    const KeptReplay &highlighted = listings[static_cast<size_t>(replays_menu_list.cursor)];
     if (!highlighted.readable)
-        draw_notes({"cannot be watched: " + highlighted.reason}, REASON_Y, FOOT_Y);
+        draw_notes({"cannot be watched: " + highlighted.error}, REASON_Y, FOOT_Y);
     const int count = static_cast<int>(listings.size());
     draw_note_line(std::to_string(replays_menu_list.cursor + 1) + " of " + std::to_string(count) +
                        ", newest first",
@@ -83,7 +83,7 @@ void draw() {
 
 } // namespace
 
-std::string replay_line(const ReplayListing &r) {
+std::string replay_line(const KeptReplay &r) {
     const time_t seconds = static_cast<time_t>(r.unix_ms / 1000);
     struct tm local;
     localtime_r(&seconds, &local);
@@ -91,20 +91,21 @@ std::string replay_line(const ReplayListing &r) {
     std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
     std::string line = when;
     if (!r.readable) {
-        line += " " + r.reason;
+        line += " " + r.error;
         if (line.size() <= LINE_ROOM)
             return line;
         // Cut at a word, the rest of the reason under the list while the line is highlighted.
         const size_t cut = line.rfind(' ', LINE_ROOM - 3);
         return line.substr(0, cut) + "...";
     }
-    std::string score = std::to_string(r.score[0]) + ":" + std::to_string(r.score[1]);
+    std::string score =
+        std::to_string(r.replay.final_score[0]) + ":" + std::to_string(r.replay.final_score[1]);
     score.resize(5, ' ');
     return line + " " + score + " " + side_name(r, 0) + " v " + side_name(r, 1);
 }
 
-void set_replay_listings(const std::vector<ReplayListing> &l) {
-    listings = l;
+void set_kept_replays(const std::vector<KeptReplay> &kept) {
+    listings = kept;
 }
 
 const Screen replays_menu_screen = {enter, is_done, update, draw};

@@ -2,30 +2,19 @@
 // played each side; a file that cannot be read says why instead. A choice is watched.
 #pragma once
 
-#include "core/core.h"
+#include "match/replay_shelf.h"
 #include "screens/entry_list.h"
 #include "shell/screen.h"
 
 #include <string>
 #include <vector>
 
-// A kept match as the list shows it.
-struct ReplayListing {
-    // When the match ended: Unix time in milliseconds.
-    long long unix_ms = 0;
-    bool readable = false;
-    int score[PLAYER_COUNT] = {};
-    ComputerLevel played_by[PLAYER_COUNT] = {ComputerLevel::Off, ComputerLevel::Off};
-    // Why a file cannot be read, without its path.
-    std::string reason;
-};
-
 // The list's line for a kept match, in the field's width: "2027-01-02 20:31 12:7 p1 v hard", the
 // moment in local time.
-std::string replay_line(const ReplayListing &r);
+std::string replay_line(const KeptReplay &r);
 
 // What the screen lists from its next enter on, newest first.
-void set_replay_listings(const std::vector<ReplayListing> &listings);
+void set_kept_replays(const std::vector<KeptReplay> &kept);
 
 extern EntryList replays_menu_list;
 // Where the highlight starts at the next enter: the newest, or the one last watched.

@@ -1,6 +1,6 @@
 #include "support.h"
 
-#include "match/how_to_play.h"
+#include "screens/how_to_play.h"
 #include "screens/instructions.h"
 #include "screens/title_menu.h"
 #include "shell/config_file.h"
@@ -192,12 +192,10 @@ TEST_F(InstructionsTest, TheFrameOfThePassThatClosesItIsBlack) {
 // The second page: each picture in its row's box on the left, drawn with the match's pieces in
 // the palette's colours, and its words beside it.
 TEST_F(InstructionsTest, TheSecondPageShowsEachPictureBesideItsWords) {
-    set_how_to_play_pictures(draw_how_to_play_picture);
     instructions_screen.enter();
     page_ticks("-R");
     ASSERT_EQ(instructions_page, 1);
     instructions_screen.draw();
-    set_how_to_play_pictures(nullptr);
     EXPECT_TRUE(shows_centred_text("How to play", FIELD_W / 2, 10, col_white, -1));
     // Which colours each picture shows: players, balls, both, or only the white of a key.
     const struct {

@@ -150,22 +150,22 @@ TEST(ReplayLineTest, SaysWhenTheScoresAndWhoPlayedInTheFieldsWidth) {
     const long long when = 1798921867412LL;
     struct Case {
         const char *what;
-        ReplayListing listing;
+        KeptReplay listing;
         const char *line;
     };
     auto listing = [](int s1, int s2, ComputerLevel p1, ComputerLevel p2) {
-        ReplayListing l;
-        l.unix_ms = 1798921867412LL;
-        l.readable = true;
-        l.score[0] = s1;
-        l.score[1] = s2;
-        l.played_by[0] = p1;
-        l.played_by[1] = p2;
-        return l;
+        KeptReplay k;
+        k.unix_ms = 1798921867412LL;
+        k.readable = true;
+        k.replay.final_score[0] = s1;
+        k.replay.final_score[1] = s2;
+        k.replay.played_by[0] = p1;
+        k.replay.played_by[1] = p2;
+        return k;
     };
-    ReplayListing unreadable;
+    KeptReplay unreadable;
     unreadable.unix_ms = when;
-    unreadable.reason = "the replay is cut short, in its controls";
+    unreadable.error = "the replay is cut short, in its controls";
     const ComputerLevel person = ComputerLevel::Off;
     const Case cases[] = {
         {"two people", listing(12, 7, person, person), "2027-01-02 20:31 12:7  p1 v p2"},
@@ -188,13 +188,13 @@ TEST(ReplayLineTest, SaysWhenTheScoresAndWhoPlayedInTheFieldsWidth) {
 // The newest first at the top, scrolled to keep the highlight in sight; a file that cannot be
 // read is there to be seen, not watched.
 TEST_F(GameTest, ReplaysChoosesAMatchToWatch) {
-    std::vector<ReplayListing> listings(14);
+    std::vector<KeptReplay> listings(14);
     for (size_t i = 0; i < listings.size(); ++i) {
         listings[i].unix_ms = 1798921867412LL - 60000LL * static_cast<long long>(i);
         listings[i].readable = i != 1;
-        listings[i].reason = "damaged";
+        listings[i].error = "damaged";
     }
-    set_replay_listings(listings);
+    set_kept_replays(listings);
     struct Case {
         const char *what;
         const char *keys;
@@ -225,7 +225,7 @@ TEST_F(GameTest, ReplaysChoosesAMatchToWatch) {
     EXPECT_TRUE(
         shows_centred_text("14 of 14, newest first", FIELD_W / 2, 216, makecol(160, 160, 160), -1));
 
-    set_replay_listings({});
+    set_kept_replays({});
     replays_menu_screen.enter();
     run_key_ticks(replays_menu_screen.update, "- D - S");
     EXPECT_FALSE(replays_menu_screen.is_done()) << "nothing to choose";

@@ -1,4 +1,4 @@
-#include "match/how_to_play.h"
+#include "screens/how_to_play.h"
 
 #include "match/pieces.h"
 #include "shell/game.h"
@@ -62,5 +62,16 @@ void draw_how_to_play_picture(int picture, int x, int y) {
     using Picture = void (*)(int, int);
     static const Picture PICTURES[] = {picking_up, letting_go, counting, blasting, pausing};
     // Each drawn about the middle of its row.
-    PICTURES[picture](x, y + 19);
+    PICTURES[picture](x, y + HOW_TO_PLAY_H / 2);
+}
+
+std::vector<std::string> how_to_play_lines(int picture) {
+    static const std::vector<std::string> LINES[HOW_TO_PLAY_PICTURES] = {
+        {"walk onto a ball", "to pick it up"},
+        {"hold let go to drop it;", "keep holding it as you step", "away, or you take it again"},
+        {"a ball counts while its", "centre lies inside your", "circle"},
+        {"a blast pushes every ball", "near you away, your rival's", "goal too; three a match"},
+        {"P pauses the match"},
+    };
+    return LINES[picture];
 }
