@@ -47,8 +47,12 @@ int ticks_to_pad_look = 0;
 constexpr int PADS_LINE_Y = 216;
 std::string pads_text;
 
-// The configuration file's problems, between the entries and the note.
+// The configuration file's problems, between the entries and the note, and under them why the
+// last change could not be written: the Computer menu, which writes its level, leads straight on
+// into a match, and this is where its player comes back to.
 constexpr int PROBLEMS_LINE_Y = 160;
+constexpr int WRITE_PROBLEM_Y = 170;
+constexpr int WRITE_PROBLEM_BOTTOM = 189;
 
 void list_pads() {
     std::vector<PadListing> pads;
@@ -140,6 +144,8 @@ void draw() {
     if (!problems.empty())
         textout_centre_ex(back_buffer, font, problems.c_str(), FIELD_W / 2, PROBLEMS_LINE_Y,
                           col_white, -1);
+    if (!config_write_problem().empty())
+        draw_notes({config_write_problem()}, WRITE_PROBLEM_Y, WRITE_PROBLEM_BOTTOM);
     textout_centre_ex(back_buffer, font, pads_text.c_str(), FIELD_W / 2, PADS_LINE_Y, col_note_text,
                       -1);
 }

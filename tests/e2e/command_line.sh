@@ -14,7 +14,7 @@ unset DISPLAY
 export HOME="$E2E_TMP/home"
 unset XDG_CONFIG_HOME
 TRY="Try 'pellmarsh --help' for more information."
-CFG_HEAD='# Pellmarsh controls, read at start-up from $XDG_CONFIG_HOME/pellmarsh/pellmarsh.cfg'
+CFG_HEAD='# Pellmarsh'"'"'s settings, read at start-up from $XDG_CONFIG_HOME/pellmarsh/pellmarsh.cfg'
 bad="$E2E_TMP/bad.cfg"
 printf '[player2]\nup = W W\n' >"$bad"
 cut="$E2E_TMP/cut.replay"
@@ -40,7 +40,7 @@ cases=(
     "--window extra|2||pellmarsh: unexpected argument 'extra'/$TRY"
     "--print-config|0|$CFG_HEAD|"
     "--config=$E2E_TMP/none.cfg|2||pellmarsh: configuration file '$E2E_TMP/none.cfg' does not exist/$TRY"
-    "--config=$bad --print-config|0|$CFG_HEAD|pellmarsh: $bad: [player2] up: unknown key 'W W'; player 2 keeps the default controls"
+    "--config=$bad --print-config|0|$CFG_HEAD|pellmarsh: $bad: [player2] up: unknown key 'W W'; player 2's up stays W"
     "--computer=expert|2||pellmarsh: invalid level 'expert'; give easy, normal or hard/$TRY"
     "--join=127.0.0.1:$free_port|1||pellmarsh: no game at 127.0.0.1:$free_port"
     "--join=no-such-host..invalid|1||pellmarsh: cannot find the host \"no-such-host..invalid\""

@@ -394,3 +394,18 @@ TEST_F(TitleMenuTest, AFileWithProblemsIsNamedOnTheMenu) {
     title_menu_screen.draw();
     EXPECT_TRUE(row_is_empty(160));
 }
+
+// A change the file could not take, the Computer menu's level among them, is named here once
+// the match it led to is over, until a change is written.
+TEST_F(TitleMenuTest, AFileThatCouldNotBeWrittenIsNamedOnTheMenu) {
+    set_config_path("");
+    write_config_changes({{"computer", "level", "hard"}});
+    title_menu_screen.draw();
+    EXPECT_TRUE(shows_centred_text("no home folder to keep the settings in", FIELD_W / 2, 170,
+                                   col_white, -1));
+    TempFolder folder;
+    set_config_path(folder.path + "/pellmarsh.cfg");
+    ASSERT_TRUE(write_config_changes({{"computer", "level", "hard"}}));
+    title_menu_screen.draw();
+    EXPECT_TRUE(row_is_empty(170));
+}
