@@ -1,7 +1,5 @@
 #include "match/blast_rings.h"
 
-BlastRing blast_rings[PLAYER_COUNT];
-
 namespace {
 
 // Where player p fired in the tick just stepped: the centre the balls it pushed move away from,
@@ -24,14 +22,9 @@ Vec2 blast_centre(const MatchState &s, int p) {
 
 } // namespace
 
-void forget_blast_rings() {
-    for (BlastRing &r : blast_rings)
-        r = BlastRing{};
-}
-
-void note_blasts(const TickEvents &events, const MatchState &after) {
+void note_blasts(BlastRings &rings, const TickEvents &events, const MatchState &after) {
     for (int p = 0; p < PLAYER_COUNT; ++p) {
-        BlastRing &r = blast_rings[p];
+        BlastRing &r = rings.of[p];
         if (events.blast[p])
             r = {0, blast_centre(after, p)};
         else if (r.age < BLAST_RING_TICKS)

@@ -16,12 +16,12 @@ struct BlastRing {
     Vec2 at = {};
 };
 
-// Each player's last blast.
-extern BlastRing blast_rings[PLAYER_COUNT];
+// Each player's last blast, as whoever steps a match keeps them beside it; none at first.
+struct BlastRings {
+    BlastRing of[PLAYER_COUNT];
+};
 
-// A new match: no ring.
-void forget_blast_rings();
 // After each tick stepped: the rings grow, and a blast of that tick starts one where it fired.
-void note_blasts(const TickEvents &events, const MatchState &after);
+void note_blasts(BlastRings &rings, const TickEvents &events, const MatchState &after);
 // A ring's radius at its age: from a twelfth of the reach on the blast's own tick to the reach.
 int blast_ring_radius(int age);

@@ -2,7 +2,6 @@
 // over them.
 #include "match/match_screen.h"
 
-#include "match/blast_rings.h"
 #include "match/pieces.h"
 #include "shell/controls.h"
 #include "shell/game.h"
@@ -55,7 +54,7 @@ static void draw_line(const std::string &text, int y) {
 constexpr int CENTRE_LINE_Y = 110;
 constexpr int FOOT_LINE_Y = FIELD_H - 12;
 
-void draw_field(const MatchState &s) {
+void draw_field(const MatchState &s, const BlastRings &rings) {
     clear_to_color(back_buffer, col_black);
     circle(back_buffer, px(s.goal_pos[0].x), px(s.goal_pos[0].y), GOAL_RADIUS, col_green);
     circle(back_buffer, px(s.goal_pos[1].x), px(s.goal_pos[1].y), GOAL_RADIUS, col_blue);
@@ -68,9 +67,9 @@ void draw_field(const MatchState &s) {
                            in_own_goal(s, p) ? col_player_lit[p] : colours[p]);
     // Over the field, under the scoreboard.
     for (int p = 0; p < PLAYER_COUNT; ++p)
-        if (blast_rings[p].age < BLAST_RING_TICKS)
-            draw_blast_ring(blast_rings[p].at.x, blast_rings[p].at.y,
-                            blast_ring_radius(blast_rings[p].age), colours[p]);
+        if (rings.of[p].age < BLAST_RING_TICKS)
+            draw_blast_ring(rings.of[p].at.x, rings.of[p].at.y, blast_ring_radius(rings.of[p].age),
+                            colours[p]);
     const Scoreboard board = scoreboard(s);
     textout_ex(back_buffer, font, board.time_text, 5, 5, col_white, -1);
     textout_ex(back_buffer, font, board.p1_text, 5, 15, col_green, -1);
@@ -83,7 +82,7 @@ void match_draw() {
         draw_line(match_centre_line(), CENTRE_LINE_Y);
         return;
     }
-    draw_field(match);
+    draw_field(match, match_blast_rings());
     if (match_paused())
         draw_pause_notice();
     const std::string centre = match_centre_line();

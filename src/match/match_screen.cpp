@@ -4,7 +4,6 @@
 #include "match/match_screen.h"
 
 #include "audio/audio.h"
-#include "match/blast_rings.h"
 #include "match/local_match.h"
 #include "match/replay_files.h"
 #include "shell/controls.h"
@@ -26,6 +25,7 @@ bool broken = false;
 int last_words_ticks = 0;
 
 HeldOver held_over[PLAYER_COUNT];
+BlastRings blast_rings;
 // A pause key held as the match opens, or still held from the press that paused, must be let
 // go before it acts again; so must the key that went on.
 bool pause_latch = false;
@@ -105,7 +105,7 @@ void match_enter() {
     broken = false;
     last_words_ticks = 0;
     pause_latch = true;
-    forget_blast_rings();
+    blast_rings = BlastRings{};
     for (HeldOver &over : held_over)
         over = {};
     driver->begin(match);
@@ -125,6 +125,10 @@ std::string match_centre_line() {
 
 std::string match_foot_line() {
     return broken || paused ? std::string() : driver->foot_line();
+}
+
+const BlastRings &match_blast_rings() {
+    return blast_rings;
 }
 
 bool match_shows_field() {
@@ -150,7 +154,7 @@ void match_update() {
             over = {true, true};
     paused = t.paused;
     if (!paused)
-        note_blasts(t.events, match);
+        note_blasts(blast_rings, t.events, match);
     play_tick_sounds(t.events);
     switch (t.end) {
     case MatchEnd::TimeUp:

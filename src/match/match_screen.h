@@ -2,6 +2,7 @@
 // online match; drawn with its scoreboard.
 #pragma once
 
+#include "match/blast_rings.h"
 #include "match/match.h"
 #include "match/match_driver.h"
 #include "match/replay.h"
@@ -41,9 +42,11 @@ void match_update();
 // The sounds of what a tick did, as the match screen plays them: the time-up's boom.
 void play_tick_sounds(const TickEvents &events);
 void match_draw();
-// The field and its scoreboard, as the match screen draws a match standing at s: the whole of
-// its frame but the lines beside the field and the pause notice.
-void draw_field(const MatchState &s);
+// The field and its scoreboard, as the match screen draws a match standing at s with the rings
+// of its last blasts: the whole of its frame but the lines beside the field and the pause notice.
+void draw_field(const MatchState &s, const BlastRings &rings);
+// The rings of the blasts of the match on the screen.
+const BlastRings &match_blast_rings();
 // What the driver shows beside the field: whether the field is there yet, and a line in the
 // middle and one at the foot ("" for none).
 bool match_shows_field();

@@ -107,8 +107,10 @@ void ReplayExport::draw_frame() {
         // screen plays them.
         TickAsks asks;
         asks.leave_held = asks.leave_pressed = never;
-        play_tick_sounds(stepper.tick(state, asks).events);
-        draw_field(state);
+        const TickEvents events = stepper.tick(state, asks).events;
+        note_blasts(rings, events, state);
+        play_tick_sounds(events);
+        draw_field(state, rings);
     } else {
         // Only the final scores' drawing and sound: their screen's entry resets the flags and
         // the tick count of whatever screen drives the export.

@@ -5,6 +5,7 @@
 // name only once whole.
 #pragma once
 
+#include "match/blast_rings.h"
 #include "match/local_match.h"
 #include "match/replay.h"
 
@@ -54,6 +55,7 @@ class ReplayExport {
     int total = 0;
     ReplayMatch stepper;
     MatchState state;
+    BlastRings rings;
     std::unique_ptr<VideoWriter> writer;
     std::unique_ptr<SoundCapture> sound;
     // The frame as 0x00RRGGBB, where Allegro lays its 32-bit pixels out in no way the writer

@@ -182,11 +182,11 @@ TEST_F(BlastRingTest, ARingGrowsFromTheBlastToItsReachForAThirdOfASecond) {
     fire(0);
     ASSERT_EQ(match.blasts_left[0], BLASTS_PER_MATCH - 1);
     const Vec2 from = match.ball_push_from[0];
-    EXPECT_EQ(blast_rings[0].at.x, from.x);
-    EXPECT_EQ(blast_rings[0].at.y, from.y);
+    EXPECT_EQ(match_blast_rings().of[0].at.x, from.x);
+    EXPECT_EQ(match_blast_rings().of[0].at.y, from.y);
     int last_radius = 0;
     for (int age = 0; age < BLAST_RING_TICKS; ++age) {
-        ASSERT_EQ(blast_rings[0].age, age);
+        ASSERT_EQ(match_blast_rings().of[0].age, age);
         const int radius = blast_ring_radius(age);
         EXPECT_GT(radius, last_radius) << age;
         last_radius = radius;
@@ -198,7 +198,7 @@ TEST_F(BlastRingTest, ARingGrowsFromTheBlastToItsReachForAThirdOfASecond) {
     EXPECT_EQ(last_radius, 60);
     match_draw();
     EXPECT_EQ(ring_pixels(120, 130, 60, col_green).shown, 0) << "gone after 15 ticks";
-    EXPECT_EQ(blast_rings[1].age, BLAST_RING_TICKS) << "player 2 fired nothing";
+    EXPECT_EQ(match_blast_rings().of[1].age, BLAST_RING_TICKS) << "player 2 fired nothing";
 }
 
 // Both players blast in one tick, each with a ring of its own colour; a new match has none.
@@ -218,8 +218,8 @@ TEST_F(BlastRingTest, EachBlasterHasItsOwnRingAndANewMatchNone) {
     EXPECT_GT(ring_pixels(200, 100, blast_ring_radius(4), col_blue).shown, 0)
         << "no ball in reach: round where player 2 stands";
     match_enter();
-    EXPECT_EQ(blast_rings[0].age, BLAST_RING_TICKS);
-    EXPECT_EQ(blast_rings[1].age, BLAST_RING_TICKS);
+    EXPECT_EQ(match_blast_rings().of[0].age, BLAST_RING_TICKS);
+    EXPECT_EQ(match_blast_rings().of[1].age, BLAST_RING_TICKS);
 }
 
 // The ring lies over the field and under the scoreboard, whose every glyph stays whole.

@@ -86,19 +86,20 @@ uint32_t rgb(int pixel) {
     return static_cast<uint32_t>(getr32(pixel)) << 16 | getg32(pixel) << 8 | getb32(pixel);
 }
 
-// What the game draws for frame k of the replay's video, each pixel a block of `scale`.
+// What the game draws for frame k of the replay's video, each pixel a block of `scale`: the
+// field with the rings of its blasts, then the final scores without the screen's hint of Space.
 std::vector<uint32_t> drawn(const Replay &r, int k, int scale) {
     watch_replay(&r);
     MatchState s = start_match(r.layout);
+    BlastRings rings;
     for (int t = 0; t <= k && t < r.ticks(); ++t) {
         const PlayerControls held[PLAYER_COUNT] = {r.controls[0][t], r.controls[1][t]};
-        step_match(s, held);
+        note_blasts(rings, step_match(s, held), s);
     }
-    match = s;
     if (k < r.ticks())
-        match_draw();
+        draw_field(s, rings);
     else
-        final_scores_screen.draw();
+        draw_final_scores(s);
     watch_replay(nullptr);
     std::vector<uint32_t> out(static_cast<size_t>(FIELD_W) * scale * FIELD_H * scale);
     for (int y = 0; y < FIELD_H * scale; ++y)
@@ -106,6 +107,18 @@ std::vector<uint32_t> drawn(const Replay &r, int k, int scale) {
             out[static_cast<size_t>(y) * FIELD_W * scale + x] =
                 rgb(getpixel(back_buffer, x / scale, y / scale));
     return out;
+}
+
+// The first tick of the replay that fires a blast; 0 for none.
+int first_blast(const Replay &r) {
+    MatchState s = start_match(r.layout);
+    for (int t = 0; t < r.ticks(); ++t) {
+        const PlayerControls held[PLAYER_COUNT] = {r.controls[0][t], r.controls[1][t]};
+        const TickEvents e = step_match(s, held);
+        if (e.blast[0] || e.blast[1])
+            return t;
+    }
+    return 0;
 }
 
 double psnr_db(const std::vector<uint32_t> &a, const std::vector<uint32_t> &b) {
@@ -128,8 +141,10 @@ TEST_P(Exported, EveryFrameIsTheGamesOwnDrawingOfThatTick) {
         const DecodedVideo &v = exported(name, GetParam());
         const int n = r.ticks();
         ASSERT_EQ(static_cast<int>(v.pictures.size()), n + EXPORT_SCORES_TICKS) << name;
-        // The first tick, blasts in flight, the last ticks, and the final scores.
-        for (int k : {0, n / 7, n / 2, 5 * n / 6, n - 1, n + 1, n + EXPORT_SCORES_TICKS - 1}) {
+        // The first tick, blasts in flight, the ring of the first blast, the last ticks, and the
+        // final scores.
+        for (int k : {0, n / 7, first_blast(r) + 5, n / 2, 5 * n / 6, n - 1, n + 1,
+                      n + EXPORT_SCORES_TICKS - 1}) {
             const double db =
                 psnr_db(v.pictures[static_cast<size_t>(k)], drawn(r, k, SCALE_DEFAULT));
             EXPECT_GE(db, MIN_PSNR_DB) << name << ", frame " << k;
