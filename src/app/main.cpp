@@ -11,6 +11,7 @@
 #include "shell/options.h"
 #include "shell/signals.h"
 #include "shell/startup.h"
+#include "shell/xdg.h"
 
 #include <allegro.h>
 

@@ -16,8 +16,6 @@ bool write_replay_file(const std::string &path, const Replay &r, std::string &er
 bool write_new_replay_file(const std::string &path, const Replay &r, bool &taken,
                            std::string &error);
 
-// Makes the folder and any missing folder above it (mode 0700); false with what is wrong.
-bool make_folders(const std::string &dir, std::string &error);
 // $XDG_STATE_HOME/pellmarsh, or ~/.local/state/pellmarsh; "" with no home to find.
 std::string replay_state_folder();
 // Every match of the run is also kept in this folder ("" for none), under timed_replay_name.
