@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
-# Every include in src/ points down the house: the wiring (app) over the screens, the screens over
-# the network room (whose online match holds a match), that over the match, the match over the
-# shell, the shell over the sound, the core (the deterministic part's own types, which know no
-# platform) and the video writer (which knows frames and samples, not the game). A folder may
-# include itself and anything below it, never a folder beside or above it.
+# Every include in src/ points down the house: the wiring (app, and the lobby's program) over the
+# screens, the screens over the network room (whose online match holds a match), that over the
+# match, the match over the shell, the shell over the sound, the core (the deterministic part's
+# own types, which know no platform) and the video writer (which knows frames and samples, not the
+# game). A folder may include itself and anything below it, never a folder beside or above it.
 #   scripts/check-includes.sh [SRC_DIR]     (default: src of this repository)
 set -uo pipefail
 src=${1:-$(cd "$(dirname "$0")/.." && pwd)/src}
 
 # The floors, top first; the README's source map says the same.
-declare -A floor=([app]=5 [screens]=4 [net]=3 [match]=2 [shell]=1 [audio]=0 [core]=0 [video]=0)
+declare -A floor=([app]=5 [lobby]=5 [screens]=4 [net]=3 [match]=2 [shell]=1 [audio]=0 [core]=0 [video]=0)
 
 status=0
 while IFS= read -r hit; do
