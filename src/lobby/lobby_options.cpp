@@ -1,8 +1,7 @@
 #include "lobby/lobby_options.h"
 
 #include "net/lobby_protocol.h"
-
-#include <getopt.h>
+#include "shell/getopt_args.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -49,20 +48,12 @@ LobbyOptions failure(std::string error) {
 } // namespace
 
 LobbyOptions parse_lobby_options(int argc, const char *const *argv) {
-    // getopt_long reorders what it is given, so it gets a copy; optind = 0 starts it afresh.
-    std::vector<std::string> copies(argv, argv + argc);
-    std::vector<char *> args;
-    for (std::string &s : copies)
-        args.push_back(s.data());
-    args.push_back(nullptr);
-    optind = 0;
-    // Its own messages would start with argv[0], a full path under systemd.
-    opterr = 0;
-
+    GetoptArgs getopt_args(argc, argv);
+    char **args = getopt_args.argv();
     LobbyOptions o;
     o.port = LOBBY_DEFAULT_PORT;
     int c;
-    while ((c = getopt_long(argc, args.data(), ":h", LONG_OPTIONS, nullptr)) != -1) {
+    while ((c = getopt_long(argc, args, ":h", LONG_OPTIONS, nullptr)) != -1) {
         switch (c) {
         case 'h':
             o.action = LobbyAction::ShowHelp;
@@ -82,18 +73,8 @@ LobbyOptions parse_lobby_options(int argc, const char *const *argv) {
         case OPT_VERBOSE:
             o.verbose = true;
             break;
-        case ':':
-            return failure("option '" + std::string(args[optind - 1]) + "' requires an argument");
         default:
-            if (optopt == 0) {
-                const std::string typed = args[optind - 1];
-                return failure("unrecognized option '" + typed.substr(0, typed.find('=')) + "'");
-            }
-            for (const option *l = LONG_OPTIONS; l->name; ++l)
-                if (l->val == optopt)
-                    return failure(std::string("option '--") + l->name +
-                                   "' doesn't allow an argument");
-            return failure(std::string("invalid option -- '") + static_cast<char>(optopt) + "'");
+            return failure(getopt_args.error(c, LONG_OPTIONS));
         }
     }
     if (optind < argc)

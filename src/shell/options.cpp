@@ -1,6 +1,7 @@
 #include "shell/options.h"
 
 #include "shell/config_file.h"
+#include "shell/getopt_args.h"
 #include "video/video_writer.h"
 
 #include <getopt.h>
@@ -110,19 +111,6 @@ const char USAGE[] =
     "F11 or Alt+Enter switches between full screen and the window at any time.\n"
     "On several monitors full screen spans the whole X screen; play in a window there.\n";
 
-const char *long_name(int val) {
-    for (const option *o = LONG_OPTIONS; o->name; ++o)
-        if (o->val == val)
-            return o->name;
-    return nullptr;
-}
-
-// The name as typed, without any "=value".
-std::string typed_option(const char *arg) {
-    std::string s = arg;
-    return s.substr(0, s.find('='));
-}
-
 bool parse_scale(const char *text, int &scale) {
     char *end = nullptr;
     long n = std::strtol(text, &end, 10);
@@ -192,20 +180,11 @@ Options failure(std::string error) {
 } // namespace
 
 Options parse_options(int argc, const char *const *argv) {
-    // getopt_long reorders the array it is given, so it gets a copy; optind = 0 has it start
-    // afresh on every call.
-    std::vector<std::string> copies(argv, argv + argc);
-    std::vector<char *> args;
-    for (std::string &s : copies)
-        args.push_back(s.data());
-    args.push_back(nullptr);
-    optind = 0;
-    // Its own messages would start with argv[0], the launcher's full path once installed.
-    opterr = 0;
-
+    GetoptArgs getopt_args(argc, argv);
+    char **args = getopt_args.argv();
     Options o;
     int c;
-    while ((c = getopt_long(argc, args.data(), SHORT_OPTIONS, LONG_OPTIONS, nullptr)) != -1) {
+    while ((c = getopt_long(argc, args, SHORT_OPTIONS, LONG_OPTIONS, nullptr)) != -1) {
         switch (c) {
         case 'h':
             o.action = OptionsAction::ShowHelp;
@@ -303,15 +282,8 @@ Options parse_options(int argc, const char *const *argv) {
             o.settings.input_delay = static_cast<int>(n);
             break;
         }
-        case ':':
-            return failure(std::string("option '--") + long_name(optopt) +
-                           "' requires an argument");
         default:
-            if (optopt == 0)
-                return failure("unrecognized option '" + typed_option(args[optind - 1]) + "'");
-            if (const char *name = long_name(optopt))
-                return failure(std::string("option '--") + name + "' doesn't allow an argument");
-            return failure(std::string("invalid option -- '") + static_cast<char>(optopt) + "'");
+            return failure(getopt_args.error(c, LONG_OPTIONS));
         }
     }
     if (o.action == OptionsAction::Play) {

@@ -4,23 +4,16 @@
 // search (nor theirs for the lobby's), and codes are read as a person types them and drawn evenly.
 #include "net/lobby_protocol.h"
 
+#include "net_address_fixture.h"
+
 #include <enet/enet.h>
 #include <gtest/gtest.h>
-
-#include <arpa/inet.h>
 
 #include <cctype>
 #include <cstring>
 #include <set>
 
 namespace {
-
-NetAddress address(const char *ip, uint16_t port) {
-    NetAddress a;
-    inet_pton(AF_INET, ip, &a.host);
-    a.port = port;
-    return a;
-}
 
 RoomCode code_of(const char *text) {
     RoomCode c;

@@ -7,22 +7,15 @@
 #include "lobby/lobby.h"
 #include "net/lobby_client.h"
 
-#include <gtest/gtest.h>
+#include "net_address_fixture.h"
 
-#include <arpa/inet.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <deque>
 #include <random>
 
 namespace {
-
-NetAddress address(const char *ip, uint16_t port) {
-    NetAddress a;
-    inet_pton(AF_INET, ip, &a.host);
-    a.port = port;
-    return a;
-}
 
 const NetAddress LOBBY_AT = address("127.0.0.1", 7356);
 const NetAddress HOST_AT = address("127.0.0.2", 7355);
