@@ -2,6 +2,8 @@
 // datagrams through it to an echo and back, and the counts and delays it printed checked against
 // what arrived; then the game's link through it, on a network that loses a datagram in ten.
 // Everything here stays on 127.0.0.1.
+#include "child_process.h"
+
 #include "net/link.h"
 
 #include <enet/enet.h>
@@ -11,7 +13,6 @@
 #include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,8 +24,6 @@
 #include <map>
 #include <regex>
 #include <thread>
-
-extern char **environ;
 
 namespace {
 
@@ -73,41 +72,14 @@ struct Counts {
 // The relay as a child process, from its ready line to its counts.
 class Relay {
   public:
-    explicit Relay(const std::vector<std::string> &options) {
-        std::vector<std::string> args = {PELLMARSH_UDP_RELAY};
-        args.insert(args.end(), options.begin(), options.end());
-        std::vector<char *> argv;
-        for (std::string &a : args)
-            argv.push_back(a.data());
-        argv.push_back(nullptr);
-        int fds[2];
-        if (pipe(fds) != 0)
-            return;
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        if (posix_spawn(&pid_, argv[0], &actions, nullptr, argv.data(), environ) != 0)
-            pid_ = -1;
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        out_ = fds[0];
+    explicit Relay(const std::vector<std::string> &options) : child_(args(options), STDOUT_FILENO) {
         // Listening once it says so.
-        ready = read_until("\n", 5000);
-    }
-    ~Relay() {
-        if (pid_ > 0)
-            stop();
-        if (out_ >= 0)
-            close(out_);
+        ready = child_.read_until("\n", 5000);
     }
     // Stops it and reads what it counted.
     void stop() {
-        kill(pid_, SIGTERM);
-        read_until("still held", 5000);
-        int status;
-        waitpid(pid_, &status, 0);
-        pid_ = -1;
+        child_.stop(SIGTERM, 5000);
+        const std::string &output = child_.output;
         const std::regex line("(client to server|server to client): in (\\d+), passed (\\d+), "
                               "dropped (\\d+), duplicated (\\d+), held back (\\d+)");
         for (std::sregex_iterator i(output.begin(), output.end(), line), end; i != end; ++i) {
@@ -117,29 +89,18 @@ class Relay {
         }
     }
 
+    const std::string &output() const { return child_.output; }
+
     bool ready = false;
-    std::string output;
     Counts to_server, to_client;
 
   private:
-    bool read_until(const char *text, int timeout_ms) {
-        const Clock::time_point start = Clock::now();
-        while (output.find(text) == std::string::npos) {
-            const int left = timeout_ms - static_cast<int>(ms_since(start));
-            pollfd p = {out_, POLLIN, 0};
-            if (left <= 0 || poll(&p, 1, left) <= 0)
-                return false;
-            char buffer[512];
-            const ssize_t n = read(out_, buffer, sizeof buffer);
-            if (n <= 0)
-                return false;
-            output.append(buffer, static_cast<size_t>(n));
-        }
-        return true;
+    static std::vector<std::string> args(const std::vector<std::string> &options) {
+        std::vector<std::string> a = {PELLMARSH_UDP_RELAY};
+        a.insert(a.end(), options.begin(), options.end());
+        return a;
     }
-
-    pid_t pid_ = -1;
-    int out_ = -1;
+    ChildProcess child_;
 };
 
 // What went through: the number each datagram carried, in the order each end got them, and each
@@ -213,7 +174,7 @@ class UdpRelay : public ::testing::Test {
 
 TEST_F(UdpRelay, HoldsEveryDatagramBackByItsLatencyBothWays) {
     Relay relay(options({"--latency", "25"}));
-    ASSERT_TRUE(relay.ready) << relay.output;
+    ASSERT_TRUE(relay.ready) << relay.output();
     const Trip trip = push_through(client, echo, relay_port, 40, 5);
     relay.stop();
 
@@ -240,7 +201,7 @@ TEST_F(UdpRelay, HoldsEveryDatagramBackByItsLatencyBothWays) {
 // With no jitter, only what it holds back comes out of order: those behind overtake it.
 TEST_F(UdpRelay, HoldsSomeBackLongerSoThatOthersOvertakeThem) {
     Relay relay(options({"--latency", "10", "--reorder", "0.3"}));
-    ASSERT_TRUE(relay.ready) << relay.output;
+    ASSERT_TRUE(relay.ready) << relay.output();
     const Trip trip = push_through(client, echo, relay_port, 60, 5);
     relay.stop();
 
@@ -256,7 +217,7 @@ TEST_F(UdpRelay, DropsDuplicatesAndReordersAsItsSeedSaysOnEveryRun) {
     Counts first_to_server, first_to_client;
     for (int run = 0; run < 2; ++run) {
         Relay relay(options(bad));
-        ASSERT_TRUE(relay.ready) << relay.output;
+        ASSERT_TRUE(relay.ready) << relay.output();
         const Trip trip = push_through(client, echo, relay_port, 200, 2);
         relay.stop();
 
@@ -307,7 +268,7 @@ TEST(UdpRelayOptions, RefusesWhatItCannotDo) {
              {"--listen", "70000", "--to", "7001", "--seconds", "5"},
              {"--to", "7001", "--seconds", "5"}}) {
         Relay relay(args);
-        EXPECT_FALSE(relay.ready) << relay.output;
+        EXPECT_FALSE(relay.ready) << relay.output();
     }
 }
 
@@ -321,7 +282,7 @@ TEST(UdpRelayLink, ReliableMessagesAllArriveInOrderThroughLoss) {
     Relay relay({"--listen", std::to_string(relay_port), "--to",
                  std::to_string(host.host->address.port), "--seconds", "30", "--seed", "3",
                  "--latency", "20", "--jitter", "5", "--loss", "0.1"});
-    ASSERT_TRUE(relay.ready) << relay.output;
+    ASSERT_TRUE(relay.ready) << relay.output();
 
     std::atomic<bool> done{false};
     bool joined = false;
