@@ -111,6 +111,7 @@ void on_register(Lobby &lobby, const LobbyMessage &m, const NetAddress &from, do
     room.host_registered = now;
     room.host_heard = now;
     lobby.members[key_of(from)] = code.number;
+    lobby.deadlines.push({now + LOBBY_ROOM_SECONDS, code.number, ticket});
     lobby.log.push_back(line(lobby, room, "opened", &from));
     code_given(lobby, outbox, room);
 }
@@ -285,15 +286,23 @@ void lobby_receive(Lobby &lobby, const uint8_t *data, size_t size, const NetAddr
 }
 
 void lobby_tick(Lobby &lobby, double now) {
-    for (auto it = lobby.rooms.begin(); it != lobby.rooms.end();) {
+    for (int work = 0;
+         work < LOBBY_TICK_WORK && !lobby.deadlines.empty() && lobby.deadlines.top().at <= now;
+         ++work) {
+        const LobbyDeadline d = lobby.deadlines.top();
+        lobby.deadlines.pop();
+        const auto it = lobby.rooms.find(d.code);
+        // Closed already, maybe with its code given again since.
+        if (it == lobby.rooms.end() || it->second.ticket != d.ticket)
+            continue;
         const LobbyRoom &room = it->second;
-        const auto next = std::next(it);
-        if (room.relaying &&
-            now - std::min(room.host_heard, room.joiner_heard) >= LOBBY_RELAY_QUIET_SECONDS)
-            close_room(lobby, it, "its relay went quiet");
-        else if (!room.relaying && now - room.host_registered >= LOBBY_ROOM_SECONDS)
-            close_room(lobby, it, "its host went quiet");
-        it = next;
+        const double due =
+            room.relaying ? std::min(room.host_heard, room.joiner_heard) + LOBBY_RELAY_QUIET_SECONDS
+                          : room.host_registered + LOBBY_ROOM_SECONDS;
+        if (due > now)
+            lobby.deadlines.push({due, d.code, d.ticket});
+        else
+            close_room(lobby, it, room.relaying ? "its relay went quiet" : "its host went quiet");
     }
-    unknown_codes_sweep(lobby.unknown_codes, now);
+    unknown_codes_sweep(lobby.unknown_codes, now, LOBBY_TICK_WORK);
 }

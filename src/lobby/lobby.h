@@ -9,6 +9,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <queue>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -77,6 +79,19 @@ struct LobbyCounters {
     uint64_t capped = 0;
 };
 
+// When a room must be looked at again: it may be due to close then, or may have been kept alive
+// meanwhile (then it is put back at its new time). The ticket tells a room from a later one that
+// got the same code.
+struct LobbyDeadline {
+    double at;
+    uint32_t code;
+    uint64_t ticket;
+    bool operator>(const LobbyDeadline &o) const { return at > o.at; }
+};
+// Deadlines and addresses looked at in one call of lobby_tick at most, so that a hundred
+// thousand rooms opened in one second and due together never hold the relay up for long.
+constexpr int LOBBY_TICK_WORK = 1000;
+
 struct Lobby {
     // Whether the log names the players' addresses.
     bool verbose = false;
@@ -85,6 +100,8 @@ struct Lobby {
     // The room each host and each joiner belongs to, by its address: the relay's only way from a
     // datagram to its room.
     std::unordered_map<uint64_t, uint32_t> members;
+    std::priority_queue<LobbyDeadline, std::vector<LobbyDeadline>, std::greater<LobbyDeadline>>
+        deadlines;
     UnknownCodes unknown_codes;
     LobbyCounters counters;
     // Lines to log, one per room opened, joined or closed; the caller takes them.
@@ -99,6 +116,6 @@ struct Lobby {
 // bytes in all than the datagram held.
 void lobby_receive(Lobby &lobby, const uint8_t *data, size_t size, const NetAddress &from,
                    double now, LobbyOutbox &outbox);
-// The clock alone: rooms whose host went quiet and relays whose sides did are closed. Called
-// about once a second.
+// The clock alone: rooms whose host went quiet and relays whose sides did are closed, at most
+// LOBBY_TICK_WORK of them a call. Called a few times a second or more.
 void lobby_tick(Lobby &lobby, double now);

@@ -21,7 +21,8 @@ constexpr enet_uint32 WAIT_MS = 200;
 constexpr int READS_PER_PASS = 256;
 // The largest datagram taken: ENet's never exceed its 4096-byte maximum MTU.
 constexpr size_t DATAGRAM_MAX = 4096;
-constexpr double TICK_SECONDS = 1;
+// The clock's work is done in small steps this often.
+constexpr double TICK_SECONDS = 0.05;
 
 volatile std::sig_atomic_t stop_signal = 0;
 void on_stop(int sig) {

@@ -1,5 +1,7 @@
 #include "lobby/unknown_codes.h"
 
+#include <vector>
+
 bool unknown_codes_refused(const UnknownCodes &u, uint32_t host, double now) {
     const auto it = u.by_host.find(host);
     return it != u.by_host.end() && now < it->second.refused_until;
@@ -22,13 +24,21 @@ void unknown_codes_strike(UnknownCodes &u, uint32_t host, double now) {
         s.refused_until = now + LOBBY_STRIKE_SECONDS;
 }
 
-void unknown_codes_sweep(UnknownCodes &u, double now) {
-    for (auto it = u.by_host.begin(); it != u.by_host.end();) {
-        const UnknownCodes::Strikes &s = it->second;
-        const int newest = (s.next + LOBBY_STRIKES_MAX - 1) % LOBBY_STRIKES_MAX;
-        if (now >= s.refused_until && now - s.at[newest] >= LOBBY_STRIKE_SECONDS)
-            it = u.by_host.erase(it);
-        else
-            ++it;
+void unknown_codes_sweep(UnknownCodes &u, double now, int most) {
+    std::vector<uint32_t> gone;
+    const size_t buckets = u.by_host.bucket_count();
+    // A bucket holds about one address (the map's load stays under one), so `most` buckets are
+    // about `most` addresses; empty ones are counted too, so that a sparse map ends the sweep.
+    for (int visited = 0, looked = 0; visited < most && looked < most && !u.by_host.empty();
+         ++visited, ++u.next_bucket) {
+        const size_t b = u.next_bucket % buckets;
+        for (auto it = u.by_host.begin(b); it != u.by_host.end(b); ++it, ++looked) {
+            const UnknownCodes::Strikes &s = it->second;
+            const int newest = (s.next + LOBBY_STRIKES_MAX - 1) % LOBBY_STRIKES_MAX;
+            if (now >= s.refused_until && now - s.at[newest] >= LOBBY_STRIKE_SECONDS)
+                gone.push_back(it->first);
+        }
     }
+    for (uint32_t host : gone)
+        u.by_host.erase(host);
 }

@@ -22,11 +22,14 @@ struct UnknownCodes {
         double refused_until = 0;
     };
     std::unordered_map<uint32_t, Strikes> by_host;
+    // Where the next sweep goes on from.
+    size_t next_bucket = 0;
 };
 
 // Whether joins from this address are refused at `now`.
 bool unknown_codes_refused(const UnknownCodes &u, uint32_t host, double now);
 // One more unknown code from this address.
 void unknown_codes_strike(UnknownCodes &u, uint32_t host, double now);
-// Forgets the addresses that no longer matter.
-void unknown_codes_sweep(UnknownCodes &u, double now);
+// Forgets the addresses that no longer matter, looking at `most` of them at most, where the last
+// sweep stopped.
+void unknown_codes_sweep(UnknownCodes &u, double now, int most);

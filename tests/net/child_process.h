@@ -66,6 +66,18 @@ class ChildProcess {
         }
         return true;
     }
+    // Takes what has been written so far, without waiting: a child that writes much would
+    // otherwise block once the pipe is full.
+    void drain() {
+        char buffer[4096];
+        pollfd p = {out_, POLLIN, 0};
+        for (int n = 0; n < 64 && poll(&p, 1, 0) > 0; ++n) {
+            const ssize_t got = read(out_, buffer, sizeof buffer);
+            if (got <= 0)
+                return;
+            output.append(buffer, static_cast<size_t>(got));
+        }
+    }
     // Sends `sig`, reads the output to its end (within `timeout_ms`) and gives the wait status,
     // or -1 when the child did not end in time (it is killed then).
     int stop(int sig, int timeout_ms) {
@@ -84,6 +96,8 @@ class ChildProcess {
         }
         return -1;
     }
+
+    pid_t pid() const { return pid_; }
 
     std::string output;
 
