@@ -2,7 +2,8 @@
 # Builds the Debian package in a build tree of its own, compiled as Debian compiles its archive:
 # the flags come from dpkg-buildflags with every hardening feature, at the distribution's -O2, so
 # nothing of the developer build (its -O3, its cache) reaches the package, and the other way round.
-#   build-package.sh [BUILD_DIR [JOBS]]    leaves BUILD_DIR/pellmarsh_<version>_<arch>.deb, and no other
+#   build-package.sh [BUILD_DIR [JOBS]]    leaves BUILD_DIR/pellmarsh_<version>_<arch>.deb and
+#                                          pellmarsh-lobby_<version>_<arch>.deb, and no others
 # Run from the source root it is given as its working folder: dpkg-buildflags maps that folder
 # to "." in debug paths, so the same commit built in two folders gives the same bytes.
 set -euo pipefail
@@ -35,8 +36,9 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=None \
     -DCMAKE_C_FLAGS="$CPPFLAGS $CFLAGS" -DCMAKE_CXX_FLAGS="$CPPFLAGS $CXXFLAGS" \
     -DCMAKE_EXE_LINKER_FLAGS="$LDFLAGS" -DCMAKE_MODULE_LINKER_FLAGS="$LDFLAGS" -DPELLMARSH_PNG_ICONS=ON -DPELLMARSH_TESTS=OFF \
     -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON --no-warn-unused-cli >/dev/null
-# Only what the package installs: the game and the files beside it, not the tests and tools.
-cmake --build "$build" -j "$jobs" --target pellmarsh pellmarsh_install_files
-# A package of an earlier version goes, so that the tree holds one pellmarsh_*.deb to install.
-rm -f "$build"/pellmarsh_*.deb
+# Only what the packages install: the game, the lobby and the files beside them, not the tests
+# and tools.
+cmake --build "$build" -j "$jobs" --target pellmarsh pellmarsh-lobby pellmarsh_install_files
+# Packages of an earlier version go, so that the tree holds one of each to install.
+rm -f "$build"/pellmarsh_*.deb "$build"/pellmarsh-lobby_*.deb
 cd "$build" && cpack -G DEB

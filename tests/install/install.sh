@@ -39,6 +39,10 @@ done <<'EOF'
 644 share/doc/pellmarsh/changelog.gz
 644 share/doc/pellmarsh/NEWS.gz
 644 share/doc/pellmarsh/README.md.gz
+755 games/pellmarsh-lobby
+644 lib/systemd/system/pellmarsh-lobby.service
+644 share/man/man6/pellmarsh-lobby.6.gz
+644 share/doc/pellmarsh-lobby/copyright
 EOF
 [ -d "$usr/share/games/pellmarsh" ] || e2e_fail "no data folder /usr/share/games/pellmarsh"
 

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The .deb that `make package` makes, built twice from copies of the same source in two folders
-# of different depths with one SOURCE_DATE_EPOCH: the two must be the same bytes. Then what it
-# declares, where its files go, the release it says it is, how its program is hardened, and the
-# verdicts of lintian and appstreamcli.
+# The .debs that `make package` makes, the game's and the lobby's, built twice from copies of the
+# same source in two folders of different depths with one SOURCE_DATE_EPOCH: each must come out
+# the same bytes. Then what they declare, where their files go, the release they say they are,
+# how their programs are hardened, and the verdicts of lintian and appstreamcli.
 #   package.sh SOURCE_DIR
 set -u
 source_dir=${1:?usage: package.sh SOURCE_DIR}
@@ -21,6 +21,7 @@ copy_source() {
 SOURCE_DATE_EPOCH=$(git -C "$source_dir" log -1 --format=%ct) || fail "no commit in $source_dir"
 export SOURCE_DATE_EPOCH
 debs=()
+lobby_debs=()
 for copy in "$tmp/a/pellmarsh" "$tmp/second/folder/pellmarsh"; do
     copy_source "$copy"
     # The first tree holds a package of an earlier version, which the README's install command,
@@ -34,16 +35,26 @@ for copy in "$tmp/a/pellmarsh" "$tmp/second/folder/pellmarsh"; do
     deb=$(ls "$copy"/build-package/pellmarsh_*.deb 2>/dev/null) || fail "make package made no pellmarsh_*.deb"
     [ "$(wc -l <<<"$deb")" -eq 1 ] || fail "make package left more than one package: ${deb//$'\n'/ }"
     debs+=("$deb")
+    lobby_deb=$(ls "$copy"/build-package/pellmarsh-lobby_*.deb 2>/dev/null) ||
+        fail "make package made no pellmarsh-lobby_*.deb"
+    [ "$(wc -l <<<"$lobby_deb")" -eq 1 ] || fail "make package left more than one lobby package"
+    lobby_debs+=("$lobby_deb")
 done
-if ! cmp -s "${debs[0]}" "${debs[1]}"; then
-    for i in 0 1; do
-        dpkg-deb -c "${debs[$i]}" >"$tmp/contents$i"
-        mkdir "$tmp/x$i" && dpkg-deb -x "${debs[$i]}" "$tmp/x$i"
+same_bytes() {
+    cmp -s "$1" "$2" && return
+    local i=0 built
+    for built in "$1" "$2"; do
+        dpkg-deb -c "$built" >"$tmp/contents$i"
+        rm -rf "$tmp/x$i" && mkdir "$tmp/x$i" && dpkg-deb -x "$built" "$tmp/x$i"
+        i=$((i + 1))
     done
-    fail "two builds of the same source differ: $(diff "$tmp/contents0" "$tmp/contents1" | head -4)" \
+    fail "two builds of $(basename "$1") differ: $(diff "$tmp/contents0" "$tmp/contents1" | head -4)" \
         "$(diff -rq "$tmp/x0" "$tmp/x1" | head -4)"
-fi
+}
+same_bytes "${debs[0]}" "${debs[1]}"
+same_bytes "${lobby_debs[0]}" "${lobby_debs[1]}"
 deb=${debs[0]}
+lobby_deb=${lobby_debs[0]}
 build=$tmp/a/pellmarsh/build-package
 
 field() {
@@ -161,8 +172,42 @@ if readelf -S "$module" | grep -q '\.comment'; then
     fail "the installed video module keeps its .comment section"
 fi
 
+# The lobby's package: the lobby alone, for a server with no display or sound (none of the game's
+# libraries), its unit, its manual page, both of this release, and a program hardened as the
+# game's.
+lobby_field() {
+    dpkg-deb -f "$lobby_deb" "$1"
+}
+[ "$(lobby_field Version)" = "$version" ] || fail "the lobby's package is version '$(lobby_field Version)', not $version"
+[ "$(lobby_field Source)" = pellmarsh ] || fail "the lobby's package names the source '$(lobby_field Source)'"
+depends=$(lobby_field Depends)
+grep -Eq "(^|, )libenet7( |,|$)" <<<"$depends" || fail "the lobby's Depends does not name libenet7: $depends"
+if grep -Eq "allegro|dumb|libx11" <<<"$depends"; then
+    fail "the lobby's package depends on the game's libraries: $depends"
+fi
+dpkg-deb -c "$lobby_deb" | awk '{ print $6 }' >"$tmp/lobby_contents"
+for path in ./usr/games/pellmarsh-lobby ./usr/lib/systemd/system/pellmarsh-lobby.service \
+    ./usr/share/man/man6/pellmarsh-lobby.6.gz ./usr/share/doc/pellmarsh-lobby/copyright \
+    ./usr/share/doc/pellmarsh-lobby/changelog.gz; do
+    grep -qx "$path" "$tmp/lobby_contents" || fail "the lobby's package holds no $path"
+done
+if grep -q pellmarsh-lobby "$tmp/contents"; then
+    fail "the game's package holds the lobby's files: $(grep -m1 pellmarsh-lobby "$tmp/contents")"
+fi
+dpkg-deb -x "$lobby_deb" "$tmp/lobby_root"
+lobby=$tmp/lobby_root/usr/games/pellmarsh-lobby
+said=$("$lobby" --version 2>&1)
+[ "$said" = "pellmarsh-lobby $version" ] || fail "the packaged lobby's --version says '$said', not $version"
+said=$(zcat "$tmp/lobby_root/usr/share/man/man6/pellmarsh-lobby.6.gz" | sed -n '1s/^\.TH .* "Pellmarsh \([^"]*\)" .*/\1/p')
+[ "$said" = "$version" ] || fail "the lobby's manual page is for Pellmarsh '$said', not $version"
+hardening-check "$lobby" >"$tmp/hardening.log" 2>&1 ||
+    fail "hardening-check of the lobby: $(grep -E ': no' "$tmp/hardening.log")"
+if readelf -S "$lobby" | grep -q '\.comment'; then
+    fail "the installed lobby keeps its .comment section"
+fi
+
 # Nothing from lintian, even its pedantic notes, but what an override justifies.
-lintian --pedantic -I "$deb" >"$tmp/lintian.log" 2>&1
+lintian --pedantic -I "$deb" "$lobby_deb" >"$tmp/lintian.log" 2>&1
 tags=$(grep -E '^[EWIPX]: ' "$tmp/lintian.log")
 [ -z "$tags" ] || fail "lintian: $(head -5 <<<"$tags")"
 exit 0
