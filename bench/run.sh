@@ -3,7 +3,8 @@
 # "name value" line per figure for scripts to read.
 #   bench/run.sh BUILD      (BUILD: the build folder, relative to the repository root or absolute)
 # Knobs for a quicker or steadier run: FRAME_ROUNDS, FRAME_WINDOW (seconds), STARTUP_ROUNDS, ONLINE_MATCHES, EXPORT_ROUNDS,
-# LOW_CPU_WINDOW and LOW_CPU_TICK_SECONDS (seconds), SWITCHES.
+# LOW_CPU_WINDOW and LOW_CPU_TICK_SECONDS (seconds), SWITCHES, LOBBY_ROOMS, LOBBY_LOOKUPS,
+# LOBBY_MATCHES, LOBBY_RELAY_SECONDS.
 set -euo pipefail
 
 cd "$(dirname "$0")/.."
@@ -12,8 +13,8 @@ bin="$build/bench"
 for exe in bench/pellmarsh_bench_match bench/pellmarsh_bench_frame_rate \
            bench/pellmarsh_bench_startup bench/pellmarsh_bench_startup_game \
            bench/pellmarsh_bench_startup_bare bench/pellmarsh_bench_paced_copy \
-           bench/pellmarsh_bench_display_switch pellmarsh tools/pellmarsh_tick_rate \
-           tools/pellmarsh_netsim; do
+           bench/pellmarsh_bench_display_switch bench/pellmarsh_bench_lobby pellmarsh \
+           src/lobby/pellmarsh-lobby tools/pellmarsh_tick_rate tools/pellmarsh_netsim; do
     [ -x "$build/$exe" ] || { echo "bench: $build/$exe is missing; build $build first" >&2; exit 1; }
 done
 
@@ -47,6 +48,12 @@ grep -E '^(tick_ns|record_tick_ns|rollback_8_ns|frame_draw_ns|computer_tick_ns) 
 echo "== online play between two simulated machines: waits and rollbacks by round trip, bytes a second"
 "$build/tools/pellmarsh_netsim" --figures --matches "${ONLINE_MATCHES:-20}" | tee "$work/online.out"
 grep -E '^online_' "$work/online.out" >>"$summary"
+
+echo "== the lobby on loopback: rooms and memory, code look-ups, relayed matches"
+"$bin/pellmarsh_bench_lobby" "$build/src/lobby/pellmarsh-lobby" "${LOBBY_ROOMS:-100000}" \
+    "${LOBBY_LOOKUPS:-100000}" "${LOBBY_MATCHES:-1000}" "${LOBBY_RELAY_SECONDS:-5}" \
+    | tee "$work/lobby.out" || { echo "bench: lobby probe failed" >&2; exit 1; }
+grep -E '^lobby_' "$work/lobby.out" >>"$summary"
 
 echo "== frame rate: live match in run_screen against a bare stretch_blit loop"
 "$bin/pellmarsh_bench_frame_rate" "${FRAME_ROUNDS:-40}" "${FRAME_WINDOW:-0.3}" 2>>"$log" \
@@ -96,12 +103,16 @@ echo "== summary (targets: frame_rate_ratio >= 0.96, startup_ratio <= 1.15, tick
      "online_bytes_per_second <= 4000, rss_extra_mb <= 8," \
      "low_cpu_percent <= 10 beside busy_loop_percent, low_cpu_ticks within 1 of the expected," \
      "frame_rate_ratio_4x >= 0.96, low_cpu_percent_4x <= 15 beside bare_paced_percent_4x," \
-     "switch_ms <= 250, export_s_mp4_2x and export_s_webm_2x <= 3)"
+     "switch_ms <= 250, export_s_mp4_2x and export_s_webm_2x <= 3," \
+     "lobby_rooms = 100000 in lobby_rooms_mb <= 64, lobby_lookups_per_second >= 20000," \
+     "lobby_relay_matches = 1000 with lobby_relay_p99_ms <= 1)"
 for name in frame_rate_ratio startup_ratio tick_ns record_tick_ns rollback_8_ns online_ticks_waited_100ms \
             online_deepest_rollback_100ms online_unfinished_300ms_10pct online_bytes_per_second \
             computer_tick_ns frame_draw_ns rss_extra_mb \
             low_cpu_percent busy_loop_percent low_cpu_ticks frame_rate_ratio_4x low_cpu_percent_4x \
             bare_paced_percent_4x switch_ms export_s_mp4_2x export_s_webm_2x export_s_mp4_4x \
-            export_s_webm_4x export_kb_mp4_2x export_kb_webm_2x export_kb_mp4_4x export_kb_webm_4x; do
+            export_s_webm_4x export_kb_mp4_2x export_kb_webm_2x export_kb_mp4_4x export_kb_webm_4x \
+            lobby_rooms lobby_rooms_mb lobby_lookups_per_second lobby_relay_matches \
+            lobby_relay_p99_ms lobby_relay_lost_percent lobby_relay_cpu_percent; do
     grep -E "^$name " "$summary"
 done
