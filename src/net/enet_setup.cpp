@@ -22,3 +22,12 @@ std::string address_text(uint32_t host, uint16_t port) {
     enet_address_get_host_ip(&a, ip, sizeof ip);
     return std::string(ip) + ":" + std::to_string(port);
 }
+
+bool resolve_ipv4(const std::string &name, uint32_t &host) {
+    start_enet();
+    ENetAddress a;
+    if (enet_address_set_host(&a, name.c_str()) != 0)
+        return false;
+    host = a.host;
+    return true;
+}

@@ -340,24 +340,31 @@ bool link_host(NetLink &link, uint16_t port, uint8_t our_kind, std::string &erro
     return true;
 }
 
-bool link_join(NetLink &link, const std::string &host, uint16_t port, uint8_t our_kind,
-               std::string &error) {
+bool link_open(NetLink &link, uint8_t our_kind, std::string &error) {
     start_enet();
     reset(link);
-    ENetAddress address;
-    if (enet_address_set_host(&address, host.c_str()) != 0) {
-        error = "cannot find the host \"" + host + "\"";
-        return false;
-    }
-    address.port = port;
     errno = 0;
     link.host = open_host(nullptr, 1);
     if (!link.host) {
         error = std::string("cannot open a UDP socket: ") + std::strerror(errno ? errno : EIO);
         return false;
     }
+    enet_socket_get_address(link.host->socket, &link.host->address);
     link.our_kind = our_kind;
     link.state = LinkState::Waiting;
+    link.last_heard = link_now(link);
+    return true;
+}
+
+bool link_connect(NetLink &link, uint32_t host, uint16_t port, const std::string &named,
+                  std::string &error) {
+    if (!link.host || link.hosting || link.peer) {
+        error = "no link to connect";
+        return false;
+    }
+    ENetAddress address;
+    address.host = host;
+    address.port = port;
     link.peer = enet_host_connect(link.host, &address, CHANNELS, 0);
     if (link.peer)
         set_timeout(link.peer);
@@ -372,7 +379,7 @@ bool link_join(NetLink &link, const std::string &host, uint16_t port, uint8_t ou
         link.events.clear();
         return true;
     }
-    error = "no game at " + host + ":" + std::to_string(port);
+    error = "no game at " + named;
     for (const LinkEvent &e : link.events)
         if (e.type == LinkEventType::Refused)
             error = refusal_text(e);
@@ -383,9 +390,31 @@ bool link_join(NetLink &link, const std::string &host, uint16_t port, uint8_t ou
     return false;
 }
 
+bool link_join(NetLink &link, const std::string &host, uint16_t port, uint8_t our_kind,
+               std::string &error) {
+    start_enet();
+    ENetAddress address;
+    if (enet_address_set_host(&address, host.c_str()) != 0) {
+        reset(link);
+        error = "cannot find the host \"" + host + "\"";
+        return false;
+    }
+    return link_open(link, our_kind, error) &&
+           link_connect(link, address.host, port, host + ":" + std::to_string(port), error);
+}
+
+uint16_t link_port(const NetLink &link) {
+    return link.host ? link.host->address.port : 0;
+}
+
 void link_service(NetLink &link) {
     if (link.host)
         service(link, 0);
+}
+
+void link_wait(NetLink &link, uint32_t ms) {
+    if (link.host)
+        service(link, ms);
 }
 
 bool link_receive(NetLink &link, NetMessage &m) {

@@ -114,8 +114,20 @@ bool link_host(NetLink &link, uint16_t port, uint8_t our_kind, std::string &erro
 bool link_join(NetLink &link, const std::string &host, uint16_t port, uint8_t our_kind,
                std::string &error);
 
+// A joining game's socket, open but connected to nobody yet, so that what it sends first (to a
+// lobby, and the punches to the other machine) leaves from the port ENet will connect from.
+bool link_open(NetLink &link, uint8_t our_kind, std::string &error);
+// Connects an open link to `host` (IPv4, network order) and `port`, and waits for the hello as
+// link_join does; `named` is how the error names that address.
+bool link_connect(NetLink &link, uint32_t host, uint16_t port, const std::string &named,
+                  std::string &error);
+// The port of the link's own socket, 0 when none is open.
+uint16_t link_port(const NetLink &link);
+
 // Sends what is due and takes what has come, without waiting; once a pass of the screen loop.
 void link_service(NetLink &link);
+// The same, waiting up to `ms` milliseconds for something to come first.
+void link_wait(NetLink &link, uint32_t ms);
 
 // The next message received, in order of arrival; false when none is waiting.
 bool link_receive(NetLink &link, NetMessage &m);
