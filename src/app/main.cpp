@@ -4,6 +4,7 @@
 #include "match/computer_seat.h"
 #include "match/replay.h"
 #include "match/replay_files.h"
+#include "net/room_code.h"
 #include "screens/title_menu.h"
 #include "shell/config_file.h"
 #include "shell/controls.h"
@@ -21,6 +22,15 @@
 int main(int argc, char **argv) {
     // Help, the version and a mistyped option are answered before the display or sound is touched.
     Options options = parse_options(argc, argv);
+    // A room code is six characters of the codes' alphabet; anything else is a slip on the
+    // command line, named as the other slips are.
+    RoomCode code;
+    if (options.action == OptionsAction::Play && !options.settings.room.empty() &&
+        !room_code_parse(options.settings.room, code)) {
+        options.action = OptionsAction::Fail;
+        options.error = "invalid room code '" + options.settings.room +
+                        "'; give the six characters the host's menu shows";
+    }
     if (options.action != OptionsAction::Play)
         return report_options(options);
     const Settings &settings = options.settings;

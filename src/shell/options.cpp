@@ -32,6 +32,8 @@ enum {
     OPT_HOST,
     OPT_JOIN,
     OPT_DELAY,
+    OPT_LOBBY,
+    OPT_ROOM,
 };
 
 const char SHORT_OPTIONS[] = ":hwfmc::";
@@ -56,6 +58,8 @@ const option LONG_OPTIONS[] = {
     {"host", optional_argument, nullptr, OPT_HOST},
     {"join", optional_argument, nullptr, OPT_JOIN},
     {"delay", required_argument, nullptr, OPT_DELAY},
+    {"lobby", required_argument, nullptr, OPT_LOBBY},
+    {"room", required_argument, nullptr, OPT_ROOM},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -97,6 +101,10 @@ const char USAGE[] =
     "                    address), or without HOST the first found on the local network\n"
     "      --delay=N     with --host: hold the controls back N ticks, 0 to 3 (0), to spare\n"
     "                    corrections on a slow link\n"
+    "      --lobby=HOST[:PORT]\n"
+    "                    play online through the lobby at HOST (UDP port 7356): with\n"
+    "                    --host, get a room code for your friend; no port to forward\n"
+    "      --room=CODE   with --lobby: join the game whose room code is CODE\n"
     "Online, each player plays with player 1's keys and the first pad; with --computer,\n"
     "the computer plays this machine's player.\n"
     "Every match played is kept in $XDG_STATE_HOME/pellmarsh/last.replay\n"
@@ -273,6 +281,15 @@ Options parse_options(int argc, const char *const *argv) {
                 return failure(std::string("invalid address '") + optarg +
                                "'; give HOST or HOST:PORT, HOST a name or an IPv4 address");
             break;
+        case OPT_LOBBY:
+            if (!parse_address(optarg, o.settings.lobby_host, o.settings.lobby_port))
+                return failure(std::string("invalid lobby '") + optarg +
+                               "'; give HOST or HOST:PORT, HOST a name or an IPv4 address");
+            break;
+        case OPT_ROOM:
+            o.settings.online = OnlineRole::Join;
+            o.settings.room = optarg;
+            break;
         case OPT_DELAY: {
             char *end = nullptr;
             const long n = std::strtol(optarg, &end, 10);
@@ -303,6 +320,16 @@ Options parse_options(int argc, const char *const *argv) {
             return failure("options '--host' and '--join' cannot be used with --replay");
         if (st.input_delay >= 0 && st.online != OnlineRole::Host)
             return failure("option '--delay' goes with --host, whose choice it is");
+        if (!st.room.empty() && st.online != OnlineRole::Join)
+            return failure("options '--host' and '--room' cannot be used together");
+        if (!st.room.empty() && !st.join_host.empty())
+            return failure("options '--join' and '--room' cannot be used together");
+        if (!st.room.empty() && st.lobby_host.empty())
+            return failure("option '--room' needs --lobby=HOST, the lobby that gave the code");
+        if (!st.lobby_host.empty() && st.online == OnlineRole::Join && st.room.empty())
+            return failure("option '--lobby' goes with --host or --room");
+        if (!st.lobby_host.empty() && st.online == OnlineRole::Off)
+            return failure("option '--lobby' goes with --host or --room");
     }
     if (optind < argc) {
         ComputerLevel level;

@@ -44,6 +44,12 @@ struct Settings {
     // Ticks the players' controls are held back online (--delay, the host's to choose); -1 for
     // the game's own.
     int input_delay = -1;
+    // Through a lobby (--lobby=HOST[:PORT], port 0 for the lobby's own): with --host, a room
+    // code for the friend to give; with --room=CODE, a join by that code (as typed: the caller,
+    // which knows codes, checks it before anything opens).
+    std::string lobby_host;
+    int lobby_port = 0;
+    std::string room;
 };
 
 struct Options {

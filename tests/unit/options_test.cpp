@@ -160,8 +160,8 @@ TEST(OptionsTest, TheHelpNamesEveryOptionAndTheControls) {
     const std::string help = usage_text();
     for (const char *needle :
          {"-h, --help", "--version", "-f, --fullscreen", "-w, --window", "--scale=N", "-m, --mute",
-          "--low-cpu", "--config=FILE", "--print-config", "-c, --computer[=LEVEL]", "Player 1:",
-          "Player 2:", "Game pads:", "F11 or Alt+Enter"})
+          "--low-cpu", "--config=FILE", "--print-config", "-c, --computer[=LEVEL]",
+          "Player 1:", "Player 2:", "Game pads:", "F11 or Alt+Enter"})
         EXPECT_NE(help.find(needle), std::string::npos) << needle;
 }
 
@@ -237,6 +237,22 @@ TEST(OptionsTest, OnlineOptionsTakeAPortAnAddressOrADelay) {
         {{"--join=a", "--delay=1"}, "error: option '--delay' goes with --host, whose choice it is"},
         {{"--host", "--replay=x"},
          "error: options '--host' and '--join' cannot be used with --replay"},
+        // Through a lobby: a room code for the host, a join by code; the code itself is checked
+        // by the program, which knows codes (tests/e2e/lobby.sh).
+        {{"--host", "--lobby=lobby.example.org"},
+         "host port=0 delay=-1 lobby 'lobby.example.org':0 room ''"},
+        {{"--room=k7xp2m", "--lobby=203.0.113.5:7400"},
+         "join '' port=0 lobby '203.0.113.5':7400 room 'k7xp2m'"},
+        {{"--room=K7XP2M"},
+         "error: option '--room' needs --lobby=HOST, the lobby that gave the code"},
+        {{"--lobby=x"}, "error: option '--lobby' goes with --host or --room"},
+        {{"--join=a", "--lobby=x"}, "error: option '--lobby' goes with --host or --room"},
+        {{"--room=K7XP2M", "--join=a", "--lobby=x"},
+         "error: options '--join' and '--room' cannot be used together"},
+        {{"--room=K7XP2M", "--host", "--lobby=x"},
+         "error: options '--host' and '--room' cannot be used together"},
+        {{"--host", "--lobby=a b"},
+         "error: invalid lobby 'a b'; give HOST or HOST:PORT, HOST a name or an IPv4 address"},
     };
     for (const Case &c : cases) {
         std::vector<const char *> args = c.args;
@@ -250,9 +266,13 @@ TEST(OptionsTest, OnlineOptionsTakeAPortAnAddressOrADelay) {
             got = "host port=" + std::to_string(s.port) + " delay=" + std::to_string(s.input_delay);
         else if (s.online == OnlineRole::Join)
             got = "join '" + s.join_host + "' port=" + std::to_string(s.port);
+        if (o.action != OptionsAction::Fail && !s.lobby_host.empty())
+            got += " lobby '" + s.lobby_host + "':" + std::to_string(s.lobby_port) + " room '" +
+                   s.room + "'";
         EXPECT_EQ(got, c.expected) << c.args[0];
     }
     const std::string help = usage_text();
-    for (const char *needle : {"--host[=PORT]", "--join[=HOST[:PORT]]", "--delay=N"})
+    for (const char *needle : {"--host[=PORT]", "--join[=HOST[:PORT]]", "--delay=N",
+                               "--lobby=HOST[:PORT]", "--room=CODE"})
         EXPECT_NE(help.find(needle), std::string::npos) << needle;
 }
