@@ -1,5 +1,7 @@
 #include "app/online.h"
 
+#include "app/online_lobby.h"
+
 #include "audio/audio.h"
 #include "core/version.h"
 #include "match/computer_player.h"
@@ -10,6 +12,7 @@
 #include "screens/title_menu.h"
 #include "shell/game.h"
 
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -278,8 +281,10 @@ void hear(const LinkEvent &e) {
     case LinkEventType::ProbeAnswered:
         return;
     }
-    // A host whose player has gone, or who refused one, waits for the next.
+    // A host whose player has gone, or who refused one, waits for the next, with a fresh room
+    // at the lobby: the old one had its player.
     link_drop_peer(play.link);
+    lobby_player_gone(play.link);
 }
 
 // A match over, its last frames sent while the other machine may lack some, a tick apart and
@@ -300,6 +305,7 @@ void send_owed_frames() {
 // screen in hand must give way: the other machine asked for a match, or a joiner's host went.
 bool pump() {
     link_service(play.link);
+    lobby_pump(play.link);
     NetMessage m;
     while (link_receive(play.link, m))
         take(m);
@@ -313,11 +319,16 @@ bool pump() {
 const char *menu_note() {
     if (!play.passing_note.empty() && seconds_now() < play.passing_until)
         return play.passing_note.c_str();
+    const std::string how = lobby_joined_line(play.link);
     if (!play.hosting) {
-        play.note = "joined to " + play.join_address;
+        play.note = "joined to " + play.join_address + (how.empty() ? "" : "\n" + how);
     } else if (play.link.state == LinkState::Connected) {
         const std::string from = link_peer_address(play.link);
-        play.note = "player 2 is here, from " + from.substr(0, from.find(':'));
+        play.note = "player 2 is here, from " + from.substr(0, from.find(':')) +
+                    (how.empty() ? "" : "\n" + how);
+    } else if (!lobby_host_line().empty()) {
+        play.note =
+            "waiting for a player on port " + std::to_string(play.port) + "\n" + lobby_host_line();
     } else {
         if (play.addresses_asked < 0 || seconds_now() - play.addresses_asked >= 1) {
             play.addresses_asked = seconds_now();
@@ -396,8 +407,17 @@ int open_online(const Settings &settings) {
     std::string error;
     if (play.hosting) {
         play.port = port;
-        if (link_host(play.link, port, kind, error))
+        if (link_host(play.link, port, kind, error) &&
+            lobby_start_hosting(play.link, settings, error))
             return 0;
+    } else if (!settings.room.empty()) {
+        if (lobby_join_room(play.link, settings, kind, error)) {
+            std::string code = settings.room;
+            for (char &c : code)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+            play.join_address = "room " + code;
+            return 0;
+        }
     } else {
         std::string host = settings.join_host;
         if ((!host.empty() || link_find_game(port, NET_LOST_SECONDS, host, error)) &&
@@ -448,6 +468,7 @@ int run_online_flow(const ScreenSet &screens) {
     if (!play.host_gone.empty())
         std::fprintf(stderr, "pellmarsh: %s\n", play.host_gone.c_str());
     set_pass_hook(nullptr);
+    lobby_stop(play.link);
     link_close(play.link);
     return play.status;
 }

@@ -208,6 +208,57 @@ e2e_xvfb_state() {
     fi
 }
 
+# Two machines of online play on this one: the host on the display e2e_start_xvfb gives
+# ($host_display, home $host_home), the joiner on one of its own ($join_display, home
+# $join_home). At exit the joiner's game ($join_pid) and whatever the script put in
+# E2E_STOP_PIDS (its relay, its lobby) are stopped, then the joiner's display, then the rest as
+# e2e_cleanup does.
+e2e_two_machines() {
+    e2e_start_xvfb
+    host_display=$DISPLAY
+    host_home="$E2E_TMP/host"
+    join_home="$E2E_TMP/join"
+    mkdir -p "$host_home" "$join_home"
+    join_pid="" E2E_STOP_PIDS="" E2E_JOIN_XVFB=""
+    trap 'status=$?; e2e_stop_two_machines; (exit $status); e2e_cleanup' EXIT
+    e2e_start_joiner_display
+    join_display=$E2E_JOIN_DISPLAY
+}
+e2e_stop_two_machines() {
+    local pid
+    for pid in $join_pid $E2E_STOP_PIDS $E2E_JOIN_XVFB; do
+        kill "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    done
+}
+
+# The other machine of online play: an X display of its own, its number in $E2E_JOIN_DISPLAY and
+# its server's pid in $E2E_JOIN_XVFB.
+e2e_start_joiner_display() {
+    Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$E2E_TMP/join-display" \
+        2>"$E2E_TMP/xvfb-join.log" &
+    E2E_JOIN_XVFB=$!
+    for _ in $(seq 100); do
+        [ -s "$E2E_TMP/join-display" ] && break
+        sleep 0.1
+    done
+    [ -s "$E2E_TMP/join-display" ] || e2e_fail "the joiner's Xvfb did not start"
+    E2E_JOIN_DISPLAY=":$(head -n1 "$E2E_TMP/join-display")"
+}
+
+# Starts GAME on the joiner's display with the folder HOME as its home, named NAME for its logs
+# ($E2E_TMP/NAME-stdout.log and NAME-stderr.log), muted, with the options given; its pid in
+# $E2E_JOIN_PID.
+e2e_start_joiner() {
+    local game=$1 home=$2 name=$3
+    shift 3
+    (cd "$E2E_REPO_ROOT" && DISPLAY=$E2E_JOIN_DISPLAY HOME=$home XDG_CONFIG_HOME=$home/.config \
+        ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
+        exec nice -n "${E2E_NICE:-10}" "$game" --mute "$@") >"$E2E_TMP/$name-stdout.log" \
+        2>"$E2E_TMP/$name-stderr.log" &
+    E2E_JOIN_PID=$!
+}
+
 # Starts BINARY from the repository root with HOME a fresh folder (or $2, if not empty) and the
 # options that follow, niced by $E2E_NICE (default 10); sets $E2E_GAME_PID, the game's own process.
 e2e_start_game() {

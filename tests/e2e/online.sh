@@ -23,48 +23,19 @@ old_probe=${3:?$usage}
 glyphs=${4:?$usage}
 
 e2e_init
-e2e_start_xvfb
-host_display=$DISPLAY
-host_home="$E2E_TMP/host"
-join_home="$E2E_TMP/join"
-mkdir -p "$host_home" "$join_home"
-
-# The joiner's own display, the relay and the joiner, stopped with the script.
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset 3>"$E2E_TMP/join-display" \
-    2>"$E2E_TMP/xvfb-join.log" &
-join_xvfb=$!
-relay_pid="" join_pid=""
-stop_extras() {
-    local pid
-    for pid in $join_pid $relay_pid $join_xvfb; do
-        kill "$pid" 2>/dev/null
-        wait "$pid" 2>/dev/null
-    done
-}
-trap 'status=$?; stop_extras; (exit $status); e2e_cleanup' EXIT
-for _ in $(seq 100); do
-    [ -s "$E2E_TMP/join-display" ] && break
-    sleep 0.1
-done
-[ -s "$E2E_TMP/join-display" ] || e2e_fail "the joiner's Xvfb did not start"
-join_display=":$(head -n1 "$E2E_TMP/join-display")"
+e2e_two_machines
 
 # Ports of this run: the host's, and the relay's in front of it.
 port=$((20000 + ($$ % 20000) * 2))
 relay_port=$((port + 1))
 "$relay" --listen "$relay_port" --to "$port" --seed 7 --latency 40 --jitter 5 --loss 0.05 \
     --seconds 240 >"$E2E_TMP/relay.log" 2>&1 &
-relay_pid=$!
+E2E_STOP_PIDS=$!
 
 # A joiner on its own display, named NAME for its logs, with the options given; $join_pid.
 start_joiner() {
-    local name=$1
-    shift
-    (cd "$E2E_REPO_ROOT" && DISPLAY=$join_display HOME=$join_home \
-        XDG_CONFIG_HOME=$join_home/.config ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
-        exec nice -n "${E2E_NICE:-10}" "$game" --mute "$@") >"$E2E_TMP/$name-stdout.log" \
-        2>"$E2E_TMP/$name-stderr.log" &
-    join_pid=$!
+    e2e_start_joiner "$game" "$join_home" "$@"
+    join_pid=$E2E_JOIN_PID
 }
 # Waits up to 12 s for the joiner to end; its exit status in $join_status.
 wait_for_joiner() {
