@@ -38,20 +38,7 @@ cleanup() {
     rm -rf "$tmp"
 }
 trap cleanup EXIT
-failures=0
-fail() {
-    echo "FAIL: $*"
-    failures=$((failures + 1))
-}
-# Waits up to $2 tenths of a second for the file $1 to hold the text $3.
-wait_for() {
-    local i
-    for ((i = 0; i < $2; i++)); do
-        grep -qF -- "$3" "$1" 2>/dev/null && return 0
-        sleep 0.1
-    done
-    return 1
-}
+source "$(dirname "$0")/lib.sh"
 in_ns() {
     local ns=$1
     shift
