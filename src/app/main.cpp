@@ -1,10 +1,10 @@
 #include "app/export_command.h"
 #include "app/flow.h"
 #include "app/online.h"
+#include "app/online_lobby.h"
 #include "match/computer_seat.h"
 #include "match/replay.h"
 #include "match/replay_files.h"
-#include "net/room_code.h"
 #include "screens/title_menu.h"
 #include "shell/config_file.h"
 #include "shell/controls.h"
@@ -17,19 +17,22 @@
 #include <allegro.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 int main(int argc, char **argv) {
     // Help, the version and a mistyped option are answered before the display or sound is touched.
     Options options = parse_options(argc, argv);
-    // A room code is six characters of the codes' alphabet; anything else is a slip on the
-    // command line, named as the other slips are.
-    RoomCode code;
-    if (options.action == OptionsAction::Play && !options.settings.room.empty() &&
-        !room_code_parse(options.settings.room, code)) {
-        options.action = OptionsAction::Fail;
-        options.error = "invalid room code '" + options.settings.room +
-                        "'; give the six characters the host's menu shows";
+    // Online play may take its lobby from the configuration file, read early for it; a room code
+    // that is no code, or one with no lobby to ask, is named as the other slips are.
+    std::optional<Config> config;
+    if (options.action == OptionsAction::Play && options.settings.online != OnlineRole::Off) {
+        config = load_config(options.settings.config_file);
+        const std::string slip = settle_lobby(options.settings, config->online);
+        if (!slip.empty()) {
+            options.action = OptionsAction::Fail;
+            options.error = slip;
+        }
     }
     if (options.action != OptionsAction::Play)
         return report_options(options);
@@ -63,10 +66,11 @@ int main(int argc, char **argv) {
     }
     // The configuration file is read, and complained about, before anything opens; what the
     // command line chose wins over it for this run.
-    const Config config = load_config(settings.config_file);
-    set_bindings(config.bindings);
-    use_preferences(config.preferences);
-    init_program(settings_with(settings, config.preferences));
+    if (!config)
+        config = load_config(settings.config_file);
+    set_bindings(config->bindings);
+    use_preferences(config->preferences);
+    init_program(settings_with(settings, config->preferences));
     int status = 0;
     if (settings.online != OnlineRole::Off) {
         // The match is the two machines': the menu offers no other.

@@ -96,6 +96,26 @@ std::string refusal(const LobbyEvent &e) {
 
 } // namespace
 
+std::string settle_lobby(Settings &settings, const OnlineConfig &config) {
+    RoomCode code;
+    if (!settings.room.empty() && !room_code_parse(settings.room, code))
+        return "invalid room code '" + settings.room +
+               "'; give the six characters the host's menu shows";
+    const bool by_lobby = settings.online == OnlineRole::Host || !settings.room.empty();
+    if (!by_lobby || !settings.lobby_host.empty())
+        return "";
+    if (!config.lobby_host.empty()) {
+        settings.lobby_host = config.lobby_host;
+        settings.lobby_port = config.lobby_port;
+    } else if (*default_lobby()) {
+        parse_host_and_port(default_lobby(), settings.lobby_host, settings.lobby_port);
+    }
+    if (!settings.room.empty() && settings.lobby_host.empty())
+        return "option '--room' needs a lobby: --lobby=HOST, or lobby = HOST in the [online] "
+               "section of the configuration file";
+    return "";
+}
+
 bool lobby_start_hosting(NetLink &link, const Settings &settings, std::string &error) {
     if (settings.lobby_host.empty())
         return true;

@@ -5,10 +5,16 @@
 #pragma once
 
 #include "net/link.h"
+#include "shell/online_config.h"
 #include "shell/options.h"
 
 #include <string>
 
+// Before anything opens: a room code that is no code, or --room with no lobby named anywhere, is
+// a slip on the command line, said in the returned line ("" when all is well). A host or a
+// joiner by code with no --lobby takes the configuration file's (its [online] lobby entry), or
+// else the one the build was given.
+std::string settle_lobby(Settings &settings, const OnlineConfig &config);
 // Hosting: registers with the lobby named in `settings` (when one is), through `link`, already
 // hosting. False with the reason when the lobby's name cannot be found.
 bool lobby_start_hosting(NetLink &link, const Settings &settings, std::string &error);

@@ -146,15 +146,17 @@ Config parse_config(const std::string &file, std::string text, std::vector<std::
     {
         ConfigText config(text);
         for (const std::string &section : ConfigText::sections())
-            if (!is_player_section(section) && !is_preference_section(section))
+            if (!is_player_section(section) && !is_preference_section(section) &&
+                !is_online_section(section))
                 found.push_back(file + ": " + quoted(section) +
                                 ": unknown section ([player1], [player2], [sound], [display], "
-                                "[colours] or [computer]); it is ignored");
+                                "[colours], [computer] or [online]); it is ignored");
         for (const std::string &entry : ConfigText::entries(nullptr))
             found.push_back(file + ": " + quoted(entry) +
                             ": entry outside a section; it is ignored");
         read_player_sections(file, c.bindings, found);
         read_preference_sections(file, c.preferences, found);
+        read_online_section(file, c.online, found);
     }
     c.problem_count = static_cast<int>(found.size());
     size_t shown = found.size() > MAX_PROBLEM_LINES ? MAX_PROBLEM_LINES - 1 : found.size();
@@ -219,7 +221,8 @@ Config read_config_file(const std::string &path, bool named, std::vector<std::st
 }
 
 std::string format_config(const Config &c) {
-    return format_bindings(c.bindings) + format_preferences(c.preferences);
+    return format_bindings(c.bindings) + format_preferences(c.preferences) +
+           format_online(c.online);
 }
 
 Config load_config(const std::string &named_file) {

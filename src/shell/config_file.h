@@ -4,6 +4,7 @@
 #pragma once
 
 #include "shell/bindings.h"
+#include "shell/online_config.h"
 #include "shell/preferences.h"
 
 #include <string>
@@ -12,6 +13,7 @@
 struct Config {
     Bindings bindings = default_bindings();
     Preferences preferences = default_preferences();
+    OnlineConfig online;
     // How many problems the file has: the lines that say them stop at ten.
     int problem_count = 0;
 };

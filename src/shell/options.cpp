@@ -104,7 +104,8 @@ const char USAGE[] =
     "      --lobby=HOST[:PORT]\n"
     "                    play online through the lobby at HOST (UDP port 7356): with\n"
     "                    --host, get a room code for your friend; no port to forward\n"
-    "      --room=CODE   with --lobby: join the game whose room code is CODE\n"
+    "      --room=CODE   join the game whose room code is CODE, through the lobby of\n"
+    "                    --lobby or of the configuration file's [online] lobby = HOST\n"
     "Online, each player plays with player 1's keys and the first pad; with --computer,\n"
     "the computer plays this machine's player.\n"
     "Every match played is kept in $XDG_STATE_HOME/pellmarsh/last.replay\n"
@@ -163,8 +164,16 @@ bool parse_port(const std::string &text, int &port) {
     return port >= 1 && port <= 65535;
 }
 
-// HOST or HOST:PORT, where a host is a name or an IPv4 address: letters, digits, dots and dashes.
-bool parse_address(const std::string &text, std::string &host, int &port) {
+Options failure(std::string error) {
+    Options o;
+    o.action = OptionsAction::Fail;
+    o.error = std::move(error);
+    return o;
+}
+
+} // namespace
+
+bool parse_host_and_port(const std::string &text, std::string &host, int &port) {
     const size_t colon = text.find(':');
     host = text.substr(0, colon);
     if (host.empty() || host.find_first_not_of(
@@ -177,15 +186,6 @@ bool parse_address(const std::string &text, std::string &host, int &port) {
     }
     return parse_port(text.substr(colon + 1), port);
 }
-
-Options failure(std::string error) {
-    Options o;
-    o.action = OptionsAction::Fail;
-    o.error = std::move(error);
-    return o;
-}
-
-} // namespace
 
 Options parse_options(int argc, const char *const *argv) {
     GetoptArgs getopt_args(argc, argv);
@@ -277,12 +277,12 @@ Options parse_options(int argc, const char *const *argv) {
             o.settings.online = OnlineRole::Join;
             o.settings.port = 0;
             o.settings.join_host.clear();
-            if (optarg && !parse_address(optarg, o.settings.join_host, o.settings.port))
+            if (optarg && !parse_host_and_port(optarg, o.settings.join_host, o.settings.port))
                 return failure(std::string("invalid address '") + optarg +
                                "'; give HOST or HOST:PORT, HOST a name or an IPv4 address");
             break;
         case OPT_LOBBY:
-            if (!parse_address(optarg, o.settings.lobby_host, o.settings.lobby_port))
+            if (!parse_host_and_port(optarg, o.settings.lobby_host, o.settings.lobby_port))
                 return failure(std::string("invalid lobby '") + optarg +
                                "'; give HOST or HOST:PORT, HOST a name or an IPv4 address");
             break;
@@ -324,8 +324,6 @@ Options parse_options(int argc, const char *const *argv) {
             return failure("options '--host' and '--room' cannot be used together");
         if (!st.room.empty() && !st.join_host.empty())
             return failure("options '--join' and '--room' cannot be used together");
-        if (!st.room.empty() && st.lobby_host.empty())
-            return failure("option '--room' needs --lobby=HOST, the lobby that gave the code");
         if (!st.lobby_host.empty() && st.online == OnlineRole::Join && st.room.empty())
             return failure("option '--lobby' goes with --host or --room");
         if (!st.lobby_host.empty() && st.online == OnlineRole::Off)

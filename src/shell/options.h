@@ -44,7 +44,8 @@ struct Settings {
     // Ticks the players' controls are held back online (--delay, the host's to choose); -1 for
     // the game's own.
     int input_delay = -1;
-    // Through a lobby (--lobby=HOST[:PORT], port 0 for the lobby's own): with --host, a room
+    // Through a lobby (--lobby=HOST[:PORT], port 0 for the lobby's own; "" for the one the
+    // configuration file or the build names, which the caller looks up): with --host, a room
     // code for the friend to give; with --room=CODE, a join by that code (as typed: the caller,
     // which knows codes, checks it before anything opens).
     std::string lobby_host;
@@ -58,6 +59,10 @@ struct Options {
     // For Fail: what is wrong, without the program's name.
     std::string error;
 };
+
+// HOST or HOST:PORT, where a host is a name or an IPv4 address (letters, digits, dots and
+// dashes) and a port a whole number from 1 to 65535; port 0 when none is given.
+bool parse_host_and_port(const std::string &text, std::string &host, int &port);
 
 // Reads argv as the program was started with it; argv itself is left as it was.
 Options parse_options(int argc, const char *const *argv);

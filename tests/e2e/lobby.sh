@@ -3,7 +3,8 @@
 # Online play through the real lobby on loopback, each game on an X display of its own and the
 # computer playing both sides: the host prints its room code on standard output as soon as it
 # arrives and shows it on its menu with the address the lobby saw; the friend joins by the code
-# typed in small letters, and both menus say they are joined directly; START on the host plays a
+# typed in small letters, and both menus say they are joined directly (a second friend, whose
+# lobby comes from its configuration file's [online] section, finds the room full); START on the host plays a
 # match to its final scores on both, with the very same replay on both machines. An unknown
 # code, a full room, a lobby that does not answer and a code that is no code each get their own
 # line and status, in time. (Where no punch passes and the relay carries the match is tested in
@@ -82,8 +83,8 @@ grep -q "room $code opened" "$E2E_TMP/lobby.log" && grep -q "room $code joined" 
     e2e_fail "the lobby's log lacks the room: $(cat "$E2E_TMP/lobby.log")"
 
 # A second friend with the same code finds the room full; an unknown code and a lobby that does
-# not answer are named; each ends with status 1 and its own line. A code that is no code is a
-# usage error, before anything opens.
+# not answer are named; each ends with status 1 and its own line. A code that is no code, and a
+# code with no lobby named anywhere, are usage errors, before anything opens.
 expect_refused() {
     local name=$1 line=$2 most=$3
     shift 3
@@ -95,7 +96,10 @@ expect_refused() {
 }
 saved_join_pid=$join_pid
 join_pid=""
-expect_refused full "the game of room $code already has two players" 3 --room="$code" --lobby="$lobby_at"
+# The second friend names no lobby: its configuration file does.
+mkdir -p "$join_home/.config/pellmarsh"
+printf '[online]\nlobby = %s\n' "$lobby_at" >"$join_home/.config/pellmarsh/pellmarsh.cfg"
+expect_refused full "the game of room $code already has two players" 3 --room="$code"
 unknown=$([ "$code" = 222222 ] && echo 333333 || echo 222222)
 expect_refused unknown "no game has the room code $unknown" 3 --room="$unknown" --lobby="$lobby_at"
 silent_port=$((port + 1))
@@ -104,6 +108,10 @@ expect_refused silent "the lobby at 127.0.0.1:$silent_port does not answer" 7 --
 joiner_ends badcode --room=K7XP0M --lobby="$lobby_at"
 [ "$join_status" -eq 2 ] && grep -q "invalid room code 'K7XP0M'" "$E2E_TMP/badcode-stderr.log" ||
     e2e_fail "a code with a 0: status $join_status, $(cat "$E2E_TMP/badcode-stderr.log")"
+rm "$join_home/.config/pellmarsh/pellmarsh.cfg"
+joiner_ends nolobby --room="$code"
+[ "$join_status" -eq 2 ] && grep -q "option '--room' needs a lobby" "$E2E_TMP/nolobby-stderr.log" ||
+    e2e_fail "a code with no lobby: status $join_status, $(cat "$E2E_TMP/nolobby-stderr.log")"
 join_pid=$saved_join_pid
 
 # START on the host: the computer plays both sides to the final scores, and both machines keep

@@ -83,8 +83,8 @@ TEST(BindingsTest, EachFileGivesItsBindingsAndSaysWhatIsWrongWithIt) {
         {"no pad", "[player1]\npad = None\npad_leave = START\n", "player1 pad=none", ""},
         {"a section that is not the game's", "[player3]\nup = Z\n[player1]\nup = I\n",
          "player1 up=I",
-         "F: '[player3]': unknown section ([player1], [player2], [sound], [display], [colours] "
-         "or [computer]); it is ignored\n"},
+         "F: '[player3]': unknown section ([player1], [player2], [sound], [display], [colours], "
+         "[computer] or [online]); it is ignored\n"},
         {"an entry before any section", "up = Z\n[player2]\n", "",
          "F: 'up': entry outside a section; it is ignored\n"},
         {"an unknown entry costs nothing else", "[player1]\njump = X\nup = I\n[player2]\nup = Z\n",

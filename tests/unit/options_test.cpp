@@ -243,8 +243,8 @@ TEST(OptionsTest, OnlineOptionsTakeAPortAnAddressOrADelay) {
          "host port=0 delay=-1 lobby 'lobby.example.org':0 room ''"},
         {{"--room=k7xp2m", "--lobby=203.0.113.5:7400"},
          "join '' port=0 lobby '203.0.113.5':7400 room 'k7xp2m'"},
-        {{"--room=K7XP2M"},
-         "error: option '--room' needs --lobby=HOST, the lobby that gave the code"},
+        // The lobby may come from the configuration file or the build, which the program asks.
+        {{"--room=K7XP2M"}, "join '' port=0 lobby '':0 room 'K7XP2M'"},
         {{"--lobby=x"}, "error: option '--lobby' goes with --host or --room"},
         {{"--join=a", "--lobby=x"}, "error: option '--lobby' goes with --host or --room"},
         {{"--room=K7XP2M", "--join=a", "--lobby=x"},
@@ -266,7 +266,7 @@ TEST(OptionsTest, OnlineOptionsTakeAPortAnAddressOrADelay) {
             got = "host port=" + std::to_string(s.port) + " delay=" + std::to_string(s.input_delay);
         else if (s.online == OnlineRole::Join)
             got = "join '" + s.join_host + "' port=" + std::to_string(s.port);
-        if (o.action != OptionsAction::Fail && !s.lobby_host.empty())
+        if (o.action != OptionsAction::Fail && (!s.lobby_host.empty() || !s.room.empty()))
             got += " lobby '" + s.lobby_host + "':" + std::to_string(s.lobby_port) + " room '" +
                    s.room + "'";
         EXPECT_EQ(got, c.expected) << c.args[0];
