@@ -343,8 +343,14 @@ bool link_host(NetLink &link, uint16_t port, uint8_t our_kind, std::string &erro
 bool link_open(NetLink &link, uint8_t our_kind, std::string &error) {
     start_enet();
     reset(link);
+    // Bound at once to a port of its own, which the machine's addresses are reported with before
+    // anything is sent (ENet given no address would leave the socket unbound until its first
+    // datagram).
+    ENetAddress any;
+    any.host = ENET_HOST_ANY;
+    any.port = 0;
     errno = 0;
-    link.host = open_host(nullptr, 1);
+    link.host = open_host(&any, 1);
     if (!link.host) {
         error = std::string("cannot open a UDP socket: ") + std::strerror(errno ? errno : EIO);
         return false;

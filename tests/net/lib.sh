@@ -1,6 +1,8 @@
 # shellcheck shell=bash
-# What the namespace tests of tests/net share: failures counted as they come, and a bounded wait
-# for a line in a log. Source it.
+# What the namespace tests share: failures counted as they come, a bounded wait for a line in a
+# log, and the internet in small: a public network and home routers, in network namespaces
+# named after $run, each listed in the array `namespaces` for the caller's cleanup to delete
+# (ip netns del). Source it.
 
 failures=0
 fail() {
@@ -16,3 +18,74 @@ wait_for() {
     done
     return 1
 }
+
+in_ns() {
+    local ns=$1
+    shift
+    ip netns exec "$ns" "$@"
+}
+new_ns() {
+    ip netns add "$1" || exit 1
+    namespaces+=("$1")
+    in_ns "$1" ip link set lo up
+}
+
+# The public network, 203.0.113.0/24 (a documentation range) on a bridge in $run-public, which
+# itself is 203.0.113.1 there, where a lobby listens.
+public_network() {
+    new_ns "$run-public"
+    in_ns "$run-public" ip link add br0 type bridge
+    in_ns "$run-public" ip addr add 203.0.113.1/24 dev br0
+    in_ns "$run-public" ip link set br0 up
+}
+
+# A player's machine $run-PLAYER at 192.168.N.HOST behind the router $run-NAME-router.
+player_behind() {
+    local name=$1 n=$2 host=$3 player=$run-$4
+    new_ns "$player"
+    ip link add "lan$host" netns "$run-$name-router" type veth peer name eth0 netns "$player"
+    in_ns "$run-$name-router" ip link set dev "lan$host" master lan up
+    in_ns "$player" ip addr add "192.168.$n.$host/24" dev eth0
+    in_ns "$player" ip link set eth0 up
+    in_ns "$player" ip route add default via "192.168.$n.1"
+}
+
+# A home router $run-NAME-router on the public network at WAN_ADDRESS, its own network
+# 192.168.N.0/24 with its player $run-NAME at 192.168.N.2 (player_behind adds more); MASQUERADE
+# is the nftables statement for what leaves by wan0: a home router's, with nothing let in that is
+# not an answer, and no port forwarded.
+home() {
+    local name=$1 wan=$2 n=$3 masquerade=$4
+    local router=$run-$name-router
+    new_ns "$router"
+    ip link add wan0 netns "$router" type veth peer name "p$name" netns "$run-public"
+    in_ns "$run-public" ip link set dev "p$name" master br0 up
+    in_ns "$router" ip addr add "$wan/24" dev wan0
+    in_ns "$router" ip link set wan0 up
+    in_ns "$router" ip link add lan type bridge
+    in_ns "$router" ip addr add "192.168.$n.1/24" dev lan
+    in_ns "$router" ip link set lan up
+    in_ns "$router" sysctl -qw net.ipv4.ip_forward=1
+    player_behind "$name" "$n" 2 "$name"
+    in_ns "$router" nft -f - <<NFT || exit 1
+table ip nat {
+    chain postrouting {
+        type nat hook postrouting priority srcnat;
+        oifname "wan0" $masquerade
+    }
+}
+table ip filter {
+    chain forward {
+        type filter hook forward priority filter;
+        iifname "wan0" ct state established,related accept
+        iifname "wan0" drop
+    }
+    chain input {
+        type filter hook input priority filter;
+        iifname "wan0" ct state established,related accept
+        iifname "wan0" drop
+    }
+}
+NFT
+}
+

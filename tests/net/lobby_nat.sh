@@ -5,7 +5,8 @@
 # with nftables: masquerade out of its wan0, nothing in that is not an answer, no port forwarded.
 # A player sits behind each, on 192.168.1.0/24 and 192.168.2.0/24. Both as usual: the two join
 # directly after the lobby's introduction. One router that gives every destination a new port
-# (masquerade fully-random): the two join through the lobby's relay, within 4 s. Either way the
+# (masquerade fully-random): the two join through the lobby's relay, within 4 s. Both behind one
+# router: directly, over their own network (the addresses each reported). Each way the
 # host takes every message the joiner sends, in order. The namespaces have no way out, so
 # nothing this test sends leaves them.
 # Making namespaces needs root, and the routers nftables: without them the test skips (77).
@@ -39,69 +40,21 @@ cleanup() {
 }
 trap cleanup EXIT
 source "$(dirname "$0")/lib.sh"
-in_ns() {
-    local ns=$1
-    shift
-    ip netns exec "$ns" "$@"
-}
-new_ns() {
-    ip netns add "$1" || exit 1
-    namespaces+=("$1")
-    in_ns "$1" ip link set lo up
-}
-
-# A home router NAME on the public network at WAN_ADDRESS, with its player at 192.168.N.2 behind
-# it; MASQUERADE is the nftables statement for what leaves by wan0.
-home() {
-    local name=$1 wan=$2 n=$3 masquerade=$4
-    local router=$run-$name-router player=$run-$name
-    new_ns "$router"
-    new_ns "$player"
-    ip link add wan0 netns "$router" type veth peer name "p$name" netns "$run-public"
-    in_ns "$run-public" ip link set dev "p$name" master br0 up
-    in_ns "$router" ip addr add "$wan/24" dev wan0
-    in_ns "$router" ip link set wan0 up
-    ip link add lan0 netns "$router" type veth peer name eth0 netns "$player"
-    in_ns "$router" ip addr add "192.168.$n.1/24" dev lan0
-    in_ns "$router" ip link set lan0 up
-    in_ns "$router" sysctl -qw net.ipv4.ip_forward=1
-    in_ns "$player" ip addr add "192.168.$n.2/24" dev eth0
-    in_ns "$player" ip link set eth0 up
-    in_ns "$player" ip route add default via "192.168.$n.1"
-    in_ns "$router" nft -f - <<NFT || exit 1
-table ip nat {
-    chain postrouting {
-        type nat hook postrouting priority srcnat;
-        oifname "wan0" $masquerade
-    }
-}
-table ip filter {
-    chain forward {
-        type filter hook forward priority filter;
-        iifname "wan0" ct state established,related accept
-        iifname "wan0" drop
-    }
-    chain input {
-        type filter hook input priority filter;
-        iifname "wan0" ct state established,related accept
-        iifname "wan0" drop
-    }
-}
-NFT
-}
-
-# One case: the routers' statements for the host's side and the joiner's, and how the two must
-# end up joined.
+# One case: the routers' statements for the host's side and the joiner's ("" for a joiner
+# behind the host's own router), and how the two must end up joined.
 join_case() {
     local what=$1 host_nat=$2 joiner_nat=$3 how=$4 most=$5
-    local log=$tmp/$what
+    local log=$tmp/$what joiner joiner_router
     run=pm$$-${what%% *}
-    new_ns "$run-public"
-    in_ns "$run-public" ip link add br0 type bridge
-    in_ns "$run-public" ip addr add 203.0.113.1/24 dev br0
-    in_ns "$run-public" ip link set br0 up
+    public_network
     home a 203.0.113.10 1 "$host_nat"
-    home b 203.0.113.20 2 "$joiner_nat"
+    if [ -n "$joiner_nat" ]; then
+        home b 203.0.113.20 2 "$joiner_nat"
+        joiner=$run-b joiner_router=203.0.113.20
+    else
+        player_behind a 1 3 a2
+        joiner=$run-a2 joiner_router=203.0.113.10
+    fi
 
     ip netns exec "$run-public" "$lobby" --verbose 2>"$log-lobby.log" &
     local lobby_pid=$!
@@ -113,7 +66,7 @@ join_case() {
     wait_for "$log-host.log" 60 "room code: " || { fail "$what: no room code: $(cat "$log-host.log")"; return; }
     local code
     code=$(sed -n 's/^room code: //p' "$log-host.log")
-    in_ns "$run-b" timeout 30 "$probe" join 203.0.113.1 "$code" >"$log-join.log" 2>&1
+    in_ns "$joiner" timeout 30 "$probe" join 203.0.113.1 "$code" >"$log-join.log" 2>&1
     local joined=$?
     wait "$host_pid"
     local took=$?
@@ -129,7 +82,7 @@ join_case() {
     kill "$lobby_pid"
     wait "$lobby_pid"
     grep -q "room $code opened by 203.0.113.10:" "$log-lobby.log" &&
-        grep -q "room $code joined by 203.0.113.20:" "$log-lobby.log" ||
+        grep -q "room $code joined by $joiner_router:" "$log-lobby.log" ||
         fail "$what: the lobby did not see the two at their routers: $(cat "$log-lobby.log")"
     echo "$what: $(cat "$log-join.log")"
 }
@@ -137,5 +90,6 @@ join_case() {
 join_case "usual routers" masquerade masquerade "joined directly" 2
 join_case "fully-random joiner router" masquerade "masquerade fully-random" \
     "joined through the lobby's relay" 4
+join_case "one router for both" masquerade "" "joined directly" 2
 [ "$failures" -eq 0 ] || exit 1
 echo "passed"
