@@ -236,6 +236,7 @@ void relay(Lobby &lobby, const uint8_t *data, size_t size, const NetAddress &fro
     }
     ++lobby.counters.relayed;
     lobby.counters.relayed_bytes += size;
+    (from_host ? lobby.counters.relayed_to_joiners : lobby.counters.relayed_to_hosts) += size;
     queue(outbox, from_host ? room->joiner : room->host, data, size);
 }
 

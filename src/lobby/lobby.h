@@ -75,6 +75,9 @@ struct LobbyCounters {
     uint64_t ignored = 0;
     uint64_t relayed = 0;
     uint64_t relayed_bytes = 0;
+    // Of those, the bytes that went to hosts (from their joiners) and to joiners.
+    uint64_t relayed_to_hosts = 0;
+    uint64_t relayed_to_joiners = 0;
     // Datagrams a relay held back for its cap.
     uint64_t capped = 0;
 };

@@ -139,8 +139,14 @@ int main(int argc, char **argv) {
     std::fprintf(stderr, "pellmarsh-lobby: listening on UDP port %u\n", bound.port);
     run(socket, lobby);
     flush_log(lobby);
-    std::fprintf(stderr, "pellmarsh-lobby: stopped by signal %d with %zu rooms open\n",
-                 static_cast<int>(stop_signal), lobby.rooms.size());
+    const LobbyCounters &c = lobby.counters;
+    std::fprintf(stderr,
+                 "pellmarsh-lobby: stopped by signal %d with %zu rooms open; relayed %llu "
+                 "datagrams, %llu bytes to hosts and %llu to joiners\n",
+                 static_cast<int>(stop_signal), lobby.rooms.size(),
+                 static_cast<unsigned long long>(c.relayed),
+                 static_cast<unsigned long long>(c.relayed_to_hosts),
+                 static_cast<unsigned long long>(c.relayed_to_joiners));
     enet_socket_destroy(socket);
     enet_deinitialize();
     return 0;

@@ -275,6 +275,8 @@ TEST(Lobby, RelaysTheTwoWhenNoPunchPassesAndNobodyElse) {
     for (const Flight &f : w.elsewhere)
         EXPECT_NE(f.from, LOBBY_AT) << net_address_text(f.to);
     EXPECT_EQ(w.lobby.counters.relayed, 2u);
+    EXPECT_EQ(w.lobby.counters.relayed_to_joiners, enet.size());
+    EXPECT_EQ(w.lobby.counters.relayed_to_hosts, 3u);
 }
 
 // Where only one way is open, one side hears the other but not the other way round: both must
