@@ -5,10 +5,12 @@
 //       player has joined, "joined by ADDRESS, HOW" (HOW as the host's menu says it), takes
 //       MESSAGES Hash messages in order and stops; stops after SECONDS in any case
 //   pellmarsh_lobby_probe join LOBBY[:PORT] CODE
-//       joins by the code, prints "joined, HOW" and the seconds it took, sends the MESSAGES, and
-//       stays until the host has gone (10 s at most)
+//       joins by the code, prints "joined, HOW" and the seconds it took, sends the MESSAGES,
+//       prints ENet's "round trip N ms", and stays until the host has gone (10 s at most)
 // Each prints what went wrong on standard error and exits with status 1 when it fails.
 #include "app/online_lobby.h"
+
+#include <enet/enet.h>
 
 #include <chrono>
 #include <cstdio>
@@ -89,6 +91,10 @@ int join(const char *lobby, const char *code) {
         link_send(link, h);
         link_wait(link, 10);
     }
+    // ENet's own measure of the round trip, once it has had the messages to go by.
+    if (link.peer)
+        std::printf("round trip %u ms\n", link.peer->roundTripTime);
+    std::fflush(stdout);
     const Clock::time_point sent = Clock::now();
     while (seconds_since(sent) < 10 && link.state == LinkState::Connected)
         link_wait(link, 5);
