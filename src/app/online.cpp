@@ -1,7 +1,6 @@
 #include "app/online.h"
 
 #include "app/online_lobby.h"
-
 #include "audio/audio.h"
 #include "core/version.h"
 #include "match/computer_player.h"
@@ -9,10 +8,10 @@
 #include "net/lan_search.h"
 #include "net/link.h"
 #include "net/online_match.h"
+#include "net/room_code.h"
 #include "screens/title_menu.h"
 #include "shell/game.h"
 
-#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <optional>
@@ -412,10 +411,9 @@ int open_online(const Settings &settings) {
             return 0;
     } else if (!settings.room.empty()) {
         if (lobby_join_room(play.link, settings, kind, error)) {
-            std::string code = settings.room;
-            for (char &c : code)
-                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-            play.join_address = "room " + code;
+            RoomCode code;
+            room_code_parse(settings.room, code);
+            play.join_address = "room " + room_code_text(code);
             return 0;
         }
     } else {

@@ -33,7 +33,6 @@ struct LobbyPlay {
     bool silent = false;
     // The joiner: whether it came through the relay.
     bool relayed = false;
-    std::string relay_at;
 };
 
 LobbyPlay lobby_play;
@@ -213,8 +212,8 @@ std::string lobby_host_line() {
         return "the lobby does not answer";
     if (lobby_play.code.empty())
         return "asking the lobby for a room code ...";
-    return "room code: " + lobby_play.code + ", seen at " +
-           net_address_text(lobby_play.seen).substr(0, net_address_text(lobby_play.seen).find(':'));
+    const std::string seen = net_address_text(lobby_play.seen);
+    return "room code: " + lobby_play.code + ", seen at " + seen.substr(0, seen.find(':'));
 }
 
 std::string lobby_joined_line(const NetLink &link) {
