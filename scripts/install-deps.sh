@@ -23,12 +23,12 @@ for group in "${@:-build}"; do
     # hardening-check (devscripts) and AppStream's validator (appstream); the fuzz targets, built
     # with clang and its libFuzzer; the local network's search in network namespaces of the
     # test's own (ip from iproute2, unshare and nsenter from util-linux), and home routers there
-    # (nftables); the exported videos read back by ffprobe (ffmpeg); the lobby's unit rated by
+    # (nftables) with a slow line to one of them (vde2); the exported videos read back by ffprobe (ffmpeg); the lobby's unit rated by
     # systemd-analyze (systemd).
     test) packages+=("${package_packages[@]}" libgtest-dev libfftw3-dev libopenmpt-dev libxmp-dev
                      xvfb xdotool imagemagick x11-utils sox libxtst-dev libx11-dev openbox
                      python3-xlib desktop-file-utils lintian devscripts appstream clang
-                     libclang-rt-14-dev iproute2 util-linux nftables ffmpeg systemd) ;;
+                     libclang-rt-14-dev iproute2 util-linux nftables vde2 ffmpeg systemd) ;;
     # The benchmarks drive the real game with the end-to-end harness (xdotool, ImageMagick), full
     # screen under a window manager (openbox, found with xprop).
     bench) packages+=(libbenchmark-dev xvfb xdotool imagemagick openbox x11-utils) ;;

@@ -9,10 +9,12 @@
 #      machines, which --check accepts; nothing passed through the lobby;
 #   2. the joiner's router gives each destination a new port (masquerade fully-random): joined
 #      through the lobby's relay; the match finishes, the same replay on both;
+#   both over a poor line: the joiner 40 ms from the public network each way (an 80 ms round
+#   trip to the host and to the lobby), and each router losing 2 % of what it forwards;
 #   3. both players behind one router: joined directly over their own network;
 #   4. the lobby down before hosting: the host says so on standard error and on its menu, and
 #      still takes a player by address.
-# Needs root (for the namespaces) and nftables; skips (77) without them.
+# Needs root (for the namespaces), nftables and vde2; skips (77) without them.
 #   lobby_nat.sh GAME_BINARY LOBBY_BINARY GLYPHS_HELPER
 set -u
 source "$(dirname "$0")/lib.sh"
@@ -21,17 +23,20 @@ game=${1:?$usage}
 lobby=${2:?$usage}
 glyphs=${3:?$usage}
 
-if [ "$(id -u)" -ne 0 ] || ! command -v nft >/dev/null || ! command -v ip >/dev/null; then
-    echo "skipped: network namespaces and routers need root, ip and nft"
+if [ "$(id -u)" -ne 0 ] || ! command -v nft >/dev/null || ! command -v ip >/dev/null ||
+    ! command -v wirefilter >/dev/null; then
+    echo "skipped: network namespaces and routers need root, ip, nft and wirefilter"
     exit 77
 fi
 e2e_init
 game=$(cd "$(dirname "$game")" && pwd)/$(basename "$game")
 source "$E2E_REPO_ROOT/tests/net/lib.sh"
 namespaces=()
+wire_pids=()
 e2e_two_machines
 # The games and lobbies of a case, then every namespace, go before the harness's own cleanup.
-trap 'status=$?; stop_case; for ns in "${namespaces[@]}"; do ip netns del "$ns" 2>/dev/null; done
+trap 'status=$?; stop_case; for pid in "${wire_pids[@]}"; do kill "$pid" 2>/dev/null; done
+      for ns in "${namespaces[@]}"; do ip netns del "$ns" 2>/dev/null; done
       e2e_stop_two_machines; (exit $status); e2e_cleanup' EXIT
 
 case_pids=()
@@ -111,11 +116,19 @@ stop_lobby_now() {
     wait "$lobby_pid"
 }
 
+# The joiner far away on a lossy line, as cases 1 and 2 play.
+poor_line() {
+    slow_uplink b 40 "$E2E_TMP"
+    lossy a 2
+    lossy b 2
+}
+
 # 1. Both routers as usual; the lobby goes away in the middle of the match.
 run=pm$$-usual
 public_network
 home a 203.0.113.10 1 masquerade
 home b 203.0.113.20 2 masquerade
+poor_line
 start_lobby usual
 host_and_join usual "$run-b" "joined directly" 203.0.113.20
 play_match usual stop_lobby_now
@@ -129,6 +142,7 @@ run=pm$$-random
 public_network
 home a 203.0.113.10 1 masquerade
 home b 203.0.113.20 2 "masquerade fully-random"
+poor_line
 start_lobby random
 host_and_join random "$run-b" "joined through the lobby's relay" 203.0.113.1
 play_match random

@@ -89,3 +89,39 @@ table ip filter {
 NFT
 }
 
+# Holds every datagram between the router $run-NAME-router and the public network back MS
+# milliseconds each way: vde_switch and wirefilter, as this kernel has no netem, between two taps
+# in $run-public, one on a bridge of the router's link alone, the other on the public bridge.
+# DIR holds the switch's socket; the two programs are added to the array `wire_pids` for the
+# caller's cleanup. wirefilter ends at the end of its standard input, so both read a FIFO that
+# this shell holds open on descriptor 9 until the caller closes it.
+slow_uplink() {
+    local name=$1 ms=$2 dir=$3 p=$run-public
+    [ -p "$dir/hold" ] || { mkfifo "$dir/hold" && exec 9<>"$dir/hold"; }
+    in_ns "$p" ip link set dev "p$name" nomaster
+    in_ns "$p" ip link add "br$name" type bridge
+    in_ns "$p" ip link set "br$name" up
+    in_ns "$p" ip link set dev "p$name" master "br$name"
+    in_ns "$p" ip tuntap add "t${name}1" mode tap
+    in_ns "$p" ip tuntap add "t${name}2" mode tap
+    in_ns "$p" ip link set "t${name}1" master "br$name" up
+    in_ns "$p" ip link set "t${name}2" master br0 up
+    ip netns exec "$p" vde_switch --hub --tap "t${name}1" --sock "$dir/switch-$run-$name" \
+        <"$dir/hold" >"$dir/switch-$run-$name.log" 2>&1 &
+    wire_pids+=($!)
+    local i
+    for ((i = 0; i < 50; i++)); do
+        [ -e "$dir/switch-$run-$name/ctl" ] && break
+        sleep 0.1
+    done
+    ip netns exec "$p" wirefilter -v "$dir/switch-$run-$name:tap://t${name}2" -d "$ms" \
+        <"$dir/hold" >"$dir/wire-$run-$name.log" 2>&1 &
+    wire_pids+=($!)
+    # The wire carries nothing until both ends have come up.
+    sleep 1
+}
+
+# The router $run-NAME-router loses PERCENT of what it forwards, either way, at random.
+lossy() {
+    in_ns "$run-$1-router" nft insert rule ip filter forward numgen random mod 100 "<" "$2" drop
+}

@@ -21,9 +21,10 @@ source "$(dirname "$0")/lib.sh"
 tmp=$(mktemp -d)
 namespaces=()
 pids=()
+wire_pids=()
 cleanup() {
     local pid ns
-    for pid in "${pids[@]}"; do
+    for pid in "${pids[@]}" "${wire_pids[@]}"; do
         kill "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
     done
@@ -34,9 +35,6 @@ cleanup() {
     rm -rf "$tmp"
 }
 trap cleanup EXIT
-# wirefilter ends at the end of its standard input: a FIFO this script holds open.
-mkfifo "$tmp/hold"
-exec 9<>"$tmp/hold"
 
 # One run: the joiner's router's statement; sets $line to "SECONDS ROUND_TRIP_MS".
 measure() {
@@ -45,26 +43,8 @@ measure() {
     public_network
     home a 203.0.113.10 1 masquerade
     home b 203.0.113.20 2 "$joiner_nat"
-    # Router b's link on a bridge of its own with one tap; the other tap on the public bridge;
-    # the delaying wire between the two.
+    slow_uplink b "$delay" "$tmp"
     local p=$run-public
-    in_ns "$p" ip link set dev pb nomaster
-    in_ns "$p" ip link add brb type bridge
-    in_ns "$p" ip link set brb up
-    in_ns "$p" ip link set dev pb master brb
-    in_ns "$p" ip tuntap add ta mode tap
-    in_ns "$p" ip tuntap add tb mode tap
-    in_ns "$p" ip link set ta master brb up
-    in_ns "$p" ip link set tb master br0 up
-    ip netns exec "$p" vde_switch --hub --tap ta --sock "$tmp/switch$n" <"$tmp/hold" \
-        >"$tmp/switch$n.log" 2>&1 &
-    pids+=($!)
-
-    for _ in $(seq 50); do [ -e "$tmp/switch$n/ctl" ] && break; sleep 0.1; done
-    ip netns exec "$p" wirefilter -v "$tmp/switch$n:tap://tb" -d "$delay" <"$tmp/hold" \
-        >"$tmp/wire$n.log" 2>&1 &
-    pids+=($!)
-    sleep 1
     ip netns exec "$p" "$lobby" >/dev/null 2>"$tmp/lobby$n.log" &
     pids+=($!)
     wait_for "$tmp/lobby$n.log" 30 "listening on UDP port" || { echo "no lobby" >&2; return 1; }
