@@ -24,7 +24,7 @@ cases=(
 "build missing, root|0|no|pkg-config|build|0|install -y -qq --no-install-recommends liballegro4-dev libaldmb1-dev libdumb1-dev libenet-dev libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev||"
 "missing, user with sudo|1000|yes|$base|bench|0|sudo|"
 "missing, user without sudo|1000|no|$base|package|1||apt-get install dpkg-dev file libpng-dev"
-"test and bench share xvfb once|0|no|$base dpkg-dev file libpng-dev libgtest-dev libfftw3-dev libopenmpt-dev libxmp-dev xdotool imagemagick x11-utils sox libxtst-dev libx11-dev openbox python3-xlib desktop-file-utils lintian devscripts appstream clang libclang-rt-14-dev iproute2 util-linux nftables ffmpeg systemd|test bench|0|install -y -qq --no-install-recommends xvfb libbenchmark-dev||"
+"test and bench share xvfb once|0|no|$base dpkg-dev file libpng-dev libgtest-dev libfftw3-dev libopenmpt-dev libxmp-dev xdotool imagemagick x11-utils sox libxtst-dev libx11-dev openbox python3-xlib desktop-file-utils lintian devscripts appstream clang libclang-rt-14-dev iproute2 util-linux nftables vde2 ffmpeg systemd|test bench|0|install -y -qq --no-install-recommends xvfb libbenchmark-dev||"
 "unknown group|0|no|$base|tests|2||unknown group 'tests'"
 )
 for c in "${cases[@]}"; do
