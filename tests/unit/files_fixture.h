@@ -1,5 +1,5 @@
 // What the tests of files on the disk share: a folder of the test's own, the names in a folder,
-// and a full disk.
+// a full disk, and variables of the environment put back as they were.
 #pragma once
 
 #include <signal.h>
@@ -58,4 +58,30 @@ class FileSizeLimit {
   private:
     struct rlimit saved_limit;
     struct sigaction saved_action;
+};
+
+// While it lives, the test may set and unset these variables of the environment as it likes;
+// after, they are as they were: the tests share one process.
+class SavedEnvironment {
+  public:
+    explicit SavedEnvironment(std::vector<std::string> names) {
+        for (std::string &name : names) {
+            const char *value = getenv(name.c_str());
+            saved.push_back({name, value != nullptr, value ? value : ""});
+        }
+    }
+    ~SavedEnvironment() {
+        for (const Saved &v : saved)
+            v.set ? setenv(v.name.c_str(), v.value.c_str(), 1) : unsetenv(v.name.c_str());
+    }
+    SavedEnvironment(const SavedEnvironment &) = delete;
+    SavedEnvironment &operator=(const SavedEnvironment &) = delete;
+
+  private:
+    struct Saved {
+        std::string name;
+        bool set;
+        std::string value;
+    };
+    std::vector<Saved> saved;
 };
