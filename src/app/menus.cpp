@@ -10,7 +10,9 @@
 #include "screens/online_menu.h"
 #include "screens/options_menu.h"
 #include "screens/player_controls.h"
+#include "screens/replay_actions.h"
 #include "screens/replays_menu.h"
+#include "screens/save_video.h"
 #include "screens/sound_menu.h"
 #include "screens/title_menu.h"
 #include "shell/game.h"
@@ -18,9 +20,9 @@
 namespace {
 
 const MenuScreens GAME_MENU_SCREENS = {
-    &computer_menu_screen, &online_menu_screen,   &replays_menu_screen,
-    &options_menu_screen,  &controls_menu_screen, &player_controls_screen,
-    &sound_menu_screen,    &display_menu_screen,  &colours_menu_screen,
+    &computer_menu_screen, &online_menu_screen,  &replays_menu_screen,  &replay_actions_screen,
+    &save_video_screen,    &options_menu_screen, &controls_menu_screen, &player_controls_screen,
+    &sound_menu_screen,    &display_menu_screen, &colours_menu_screen,
 };
 
 // The most the Replays menu lists, newest first.
@@ -46,7 +48,39 @@ bool play_the_computer(const MenuScreens &m) {
     return true;
 }
 
-// The list, and each replay chosen from it watched, until Escape on the list.
+// What the player does with a replay chosen from the list: watches it, or saves it as a video
+// and comes back to choose again. False when the window is closing.
+bool use_replay(const KeptReplay &chosen, const ScreenSet &screens) {
+    const MenuScreens &m = *screens.menus;
+    set_replay_actions_line(replay_line(chosen));
+    replay_actions_list.cursor = REPLAY_WATCH;
+    for (;;) {
+        run_screen(*m.replay_actions);
+        if (close_requested)
+            return false;
+        switch (replay_actions_choice) {
+        case REPLAY_WATCH:
+            run_replay(chosen.replay, screens);
+            // The match screen deals and plays again, for the next match.
+            watch_replay(nullptr);
+            quit_requested = false;
+            match_over = false;
+            return !close_requested;
+        case REPLAY_SAVE_VIDEO:
+            set_replay_to_save(&chosen);
+            run_screen(*m.save_video);
+            // A window closed while it writes leaves no file either.
+            drop_unwritten_video();
+            if (close_requested)
+                return false;
+            break;
+        default:
+            return true;
+        }
+    }
+}
+
+// The list, and each replay chosen from it, until Escape on the list.
 void watch_replays(const ScreenSet &screens) {
     replays_menu_start = 0;
     for (;;) {
@@ -56,12 +90,7 @@ void watch_replays(const ScreenSet &screens) {
         if (close_requested || replays_menu_choice < 0 ||
             static_cast<size_t>(replays_menu_choice) >= kept.size())
             return;
-        run_replay(kept[static_cast<size_t>(replays_menu_choice)].replay, screens);
-        // The match screen deals and plays again, for the next match.
-        watch_replay(nullptr);
-        quit_requested = false;
-        match_over = false;
-        if (close_requested)
+        if (!use_replay(kept[static_cast<size_t>(replays_menu_choice)], screens))
             return;
     }
 }

@@ -10,6 +10,8 @@ struct MenuScreens {
     const Screen *computer;
     const Screen *online;
     const Screen *replays;
+    const Screen *replay_actions;
+    const Screen *save_video;
     const Screen *options;
     const Screen *controls;
     const Screen *player_controls;

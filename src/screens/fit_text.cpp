@@ -19,3 +19,17 @@ void shorten_to_fit(std::vector<std::string> &parts, size_t room) {
         while (!s.empty() && s.back() == ' ')
             s.pop_back();
 }
+
+std::string fitted_path(const std::string &path, size_t room) {
+    std::vector<std::string> names;
+    for (size_t at = 0; at < path.size();) {
+        const size_t next = path.find('/', at + 1);
+        names.push_back(path.substr(at, next - at));
+        at = next == std::string::npos ? path.size() : next;
+    }
+    shorten_to_fit(names, room);
+    std::string out;
+    for (const std::string &name : names)
+        out += name;
+    return out;
+}

@@ -13,3 +13,7 @@ constexpr size_t LINE_CHARS = FIELD_W / 8;
 // so that short names stay whole and long ones keep as much as the space allows; spaces left at
 // the end of a cut part go too.
 void shorten_to_fit(std::vector<std::string> &parts, size_t room);
+
+// A path in room characters at most: each of its folders' names, and the file's, cut as
+// shorten_to_fit cuts, so that the short ones stay whole and the place still reads.
+std::string fitted_path(const std::string &path, size_t room);

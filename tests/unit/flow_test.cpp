@@ -16,6 +16,7 @@
 #include "screens/controls_menu.h"
 #include "screens/options_menu.h"
 #include "screens/player_controls.h"
+#include "screens/replay_actions.h"
 #include "screens/replays_menu.h"
 
 #include <filesystem>
@@ -126,6 +127,10 @@ void online_enter() {
 void replays_enter() {
     replays_menu_choice = scripted("replays");
 }
+void replay_actions_enter() {
+    const int o = scripted("replay");
+    replay_actions_choice = o < 0 ? REPLAY_ACTION_COUNT : static_cast<ReplayAction>(o);
+}
 void options_enter() {
     const int o = scripted("options");
     options_menu_choice = o < 0 ? OPTIONS_COUNT : static_cast<OptionsEntry>(o);
@@ -140,15 +145,17 @@ void player_controls_enter() {
 const Screen computer_s = {computer_enter, done, nothing, nothing};
 const Screen online_s = {online_enter, done, nothing, nothing};
 const Screen replays_s = {replays_enter, done, nothing, nothing};
+const Screen replay_actions_s = {replay_actions_enter, done, nothing, nothing};
+const Screen save_video_s = {[] { note("save"); }, done, nothing, nothing};
 const Screen options_s = {options_enter, done, nothing, nothing};
 const Screen controls_s = {controls_enter, done, nothing, nothing};
 const Screen player_controls_s = {player_controls_enter, done, nothing, nothing};
 const Screen sound_s = {[] { note("sound"); }, done, nothing, nothing};
 const Screen display_s = {[] { note("display"); }, done, nothing, nothing};
 const Screen colours_s = {[] { note("colours"); }, done, nothing, nothing};
-const MenuScreens menu_stand_ins = {&computer_s, &online_s,   &replays_s,
-                                    &options_s,  &controls_s, &player_controls_s,
-                                    &sound_s,    &display_s,  &colours_s};
+const MenuScreens menu_stand_ins = {&computer_s,   &online_s,  &replays_s,  &replay_actions_s,
+                                    &save_video_s, &options_s, &controls_s, &player_controls_s,
+                                    &sound_s,      &display_s, &colours_s};
 
 const Screen intro_s = {intro_enter, done, nothing, nothing};
 const Screen menu_s = {menu_enter, done, nothing, nothing};
@@ -338,8 +345,9 @@ TEST_F(FlowTest, TheComputerMenuLendsPlayer2ForOneMatch) {
     play_by_computer(1, ComputerLevel::Off);
 }
 
-// A replay chosen from the list is watched through the match screen, and the list comes back.
-TEST_F(FlowTest, AReplayChosenIsWatchedAndTheListComesBack) {
+// A replay chosen from the list is watched through the match screen, and the list comes back;
+// or saved as a video, and its screen comes back to choose again.
+TEST_F(FlowTest, AReplayChosenIsWatchedOrSavedAndTheListComesBack) {
     // Named as the record folder names a match, and newer than any last replay of the tests.
     TempFolder records;
     std::filesystem::copy_file(PELLMARSH_TEST_DATA "/replays/left_with_escape.replay",
@@ -349,8 +357,6 @@ TEST_F(FlowTest, AReplayChosenIsWatchedAndTheListComesBack) {
     ASSERT_TRUE(
         read_replay_file(PELLMARSH_TEST_DATA "/replays/left_with_escape.replay", kept, error));
     set_record_folder(records.path);
-    menu_outcomes = {"replays", "exit"};
-    menu_screen_outcomes = {0, -1};
     // Enough ticks for the whole match at the first pass of the replay's screen.
     static const Screen replays_then_ticks = {[] {
                                                   replays_enter();
@@ -361,10 +367,40 @@ TEST_F(FlowTest, AReplayChosenIsWatchedAndTheListComesBack) {
     menus.replays = &replays_then_ticks;
     ScreenSet screens = stand_ins;
     screens.menus = &menus;
-    set_audio_listener(on_audio);
-    run_flow(screens);
+    struct Case {
+        const char *what;
+        std::vector<int> screens;
+        const char *closing;
+        const char *expected;
+    };
+    const Case cases[] = {
+        {"watched",
+         {0, REPLAY_WATCH, -1},
+         "",
+         "intro menu replays0 replay0 music13 replays-1 menu"},
+        {"saved, then watched",
+         {0, REPLAY_SAVE_VIDEO, REPLAY_WATCH, -1},
+         "",
+         "intro menu replays0 replay1 save replay0 music13 replays-1 menu"},
+        {"back to the list", {0, -1, -1}, "", "intro menu replays0 replay-1 replays-1 menu"},
+        {"closed while saving", {0, REPLAY_SAVE_VIDEO}, "save", "intro menu replays0 replay1 save"},
+    };
+    for (const Case &c : cases) {
+        reset_shared_state();
+        trace.clear();
+        closing_screen = c.closing;
+        menu_outcomes = {"replays", "exit"};
+        menu_screen_outcomes = c.screens;
+        next_menu = next_match = next_menu_screen = 0;
+        match = MatchState{};
+        set_audio_listener(on_audio);
+        run_flow(screens);
+        EXPECT_EQ(trace, c.expected) << c.what;
+        EXPECT_EQ(next_menu_screen, c.screens.size()) << c.what;
+        if (std::string(c.expected).find("music13") != std::string::npos) {
+            EXPECT_EQ(match_hash(match), kept.final_hash) << "the match watched is the one chosen";
+        }
+        EXPECT_EQ(watched_replay(), nullptr) << "the next match is dealt and played";
+    }
     set_record_folder("");
-    EXPECT_EQ(trace, "intro menu replays0 music13 replays-1 menu");
-    EXPECT_EQ(match_hash(match), kept.final_hash) << "the match watched is the one chosen";
-    EXPECT_EQ(watched_replay(), nullptr) << "the next match is dealt and played";
 }

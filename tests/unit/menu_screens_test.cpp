@@ -11,6 +11,7 @@
 #include "screens/online_menu.h"
 #include "screens/options_menu.h"
 #include "screens/player_controls.h"
+#include "screens/replay_actions.h"
 #include "screens/replays_menu.h"
 #include "screens/sound_menu.h"
 #include "shell/config_file.h"
@@ -231,6 +232,65 @@ TEST_F(GameTest, ReplaysChoosesAMatchToWatch) {
     EXPECT_FALSE(replays_menu_screen.is_done()) << "nothing to choose";
     replays_menu_screen.draw();
     EXPECT_TRUE(shows_entry("no matches kept yet", 0));
+}
+
+// A replay chosen from the list is watched or saved as a video, by keys or by pad; the screen
+// says where a video would go before it is chosen.
+TEST_F(GameTest, AReplayIsWatchedOrSavedAsAVideo) {
+    const struct {
+        const char *what;
+        const char *keys;
+        int button;
+        ReplayAction chosen;
+        bool done;
+    } cases[] = {
+        {"Watch, where the highlight starts", "- S", -1, REPLAY_WATCH, true},
+        {"Save as video", "- D - S", -1, REPLAY_SAVE_VIDEO, true},
+        {"round from Watch", "- U - S", -1, REPLAY_SAVE_VIDEO, true},
+        {"round from Save as video", "- D - D - S", -1, REPLAY_WATCH, true},
+        {"Escape goes back", "- E", -1, REPLAY_ACTION_COUNT, true},
+        {"Escape with a choice goes back", "- ES", -1, REPLAY_ACTION_COUNT, true},
+        {"keys held as it opens wait", "S*3 E*3", -1, REPLAY_ACTION_COUNT, false},
+        {"a pad's first button chooses", "- D -", BUTTON_A, REPLAY_SAVE_VIDEO, true},
+        {"a pad's second button goes back", "- D -", BUTTON_B, REPLAY_ACTION_COUNT, true},
+    };
+    plug_pad(0);
+    for (const auto &c : cases) {
+        replay_actions_list.cursor = REPLAY_WATCH;
+        replay_actions_screen.enter();
+        run_key_ticks(replay_actions_screen.update, c.keys);
+        if (c.button >= 0) {
+            hold(0, c.button);
+            replay_actions_screen.update();
+            hold(0, c.button, false);
+        }
+        EXPECT_EQ(replay_actions_choice, c.chosen) << c.what;
+        EXPECT_EQ(replay_actions_screen.is_done(), c.done) << c.what;
+    }
+
+    SavedEnvironment saved({"HOME", "XDG_CONFIG_HOME"});
+    TempFolder home;
+    setenv("HOME", home.path.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    set_replay_actions_line("2027-01-02 20:31 12:7  p1 v hard");
+    replay_actions_list.cursor = REPLAY_WATCH;
+    replay_actions_screen.enter();
+    replay_actions_screen.draw();
+    EXPECT_TRUE(shows_centred_text("Replay", FIELD_W / 2, 20, col_white, -1));
+    EXPECT_TRUE(
+        shows_centred_text("2027-01-02 20:31 12:7  p1 v hard", FIELD_W / 2, 36, col_note_text, -1));
+    EXPECT_TRUE(shows_highlight("WATCH", 0));
+    EXPECT_TRUE(shows_entry("Save as video", 1));
+    const std::string where = "into " + home.path + "/Videos";
+    EXPECT_FALSE(shows_centred_text(where.c_str(), FIELD_W / 2, 92, col_note_text, -1));
+    run_key_ticks(replay_actions_screen.update, "- D");
+    replay_actions_screen.draw();
+    EXPECT_TRUE(shows_highlight("SAVE AS VIDEO", 1));
+    EXPECT_TRUE(shows_centred_text(where.c_str(), FIELD_W / 2, 92, col_note_text, -1));
+    // Back from saving, the highlight is where it was.
+    run_key_ticks(replay_actions_screen.update, "- S");
+    replay_actions_screen.enter();
+    EXPECT_EQ(replay_actions_list.cursor, REPLAY_SAVE_VIDEO);
 }
 
 TEST_F(GameTest, OptionsLeadsToItsFourScreensAndShowsTheFilesProblems) {
