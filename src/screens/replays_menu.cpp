@@ -83,13 +83,17 @@ void draw() {
 
 } // namespace
 
-std::string replay_line(const KeptReplay &r) {
-    const time_t seconds = static_cast<time_t>(r.unix_ms / 1000);
+std::string local_time_text(long long unix_ms, const char *format) {
+    const time_t seconds = static_cast<time_t>(unix_ms / 1000);
     struct tm local;
     localtime_r(&seconds, &local);
-    char when[32];
-    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M", &local);
-    std::string line = when;
+    char text[64];
+    std::strftime(text, sizeof text, format, &local);
+    return text;
+}
+
+std::string replay_line(const KeptReplay &r) {
+    std::string line = local_time_text(r.unix_ms, "%Y-%m-%d %H:%M");
     if (!r.readable) {
         line += " " + r.error;
         if (line.size() <= LINE_ROOM)

@@ -13,6 +13,9 @@
 // moment in local time.
 std::string replay_line(const KeptReplay &r);
 
+// A kept match's moment in local time, as the list shows it, in strftime's format.
+std::string local_time_text(long long unix_ms, const char *format);
+
 // What the screen lists from its next enter on, newest first.
 void set_kept_replays(const std::vector<KeptReplay> &kept);
 

@@ -12,7 +12,6 @@
 #include "shell/xdg.h"
 
 #include <chrono>
-#include <ctime>
 #include <memory>
 
 namespace {
@@ -183,12 +182,7 @@ const std::string &video_path() {
 }
 
 std::string video_file_name(long long unix_ms) {
-    const time_t seconds = static_cast<time_t>(unix_ms / 1000);
-    struct tm local;
-    localtime_r(&seconds, &local);
-    char name[64];
-    std::strftime(name, sizeof name, "pellmarsh-%Y-%m-%d_%H-%M-%S.mp4", &local);
-    return name;
+    return local_time_text(unix_ms, "pellmarsh-%Y-%m-%d_%H-%M-%S.mp4");
 }
 
 void drop_unwritten_video() {

@@ -3,7 +3,7 @@
 # Everything from the menus, on the real program: Options, Controls, Player 2, Up, then Z binds
 # player 2's up to Z in the configuration file, kept with the comment written in it before;
 # Computer, Hard plays a match in which player 2 moves with no key pressed; Replays lists that
-# match first, and choosing it shows it again.
+# match first, and Watch on it shows it again.
 #   menus.sh GAME_BINARY GLYPHS
 set -u
 source "$(dirname "$0")/lib.sh"
@@ -72,7 +72,9 @@ line="$(date -d "@$(stat -c %Y "$last")" '+%Y-%m-%d %H:%M') $score P1 V HARD"
 e2e_move_highlight "$E2E_MENU_START" "$E2E_MENU_REPLAYS" Down
 newest() { titled Replays && e2e_shows_text_at "$glyphs" "$line" 8 60 "100 100 100"; }
 e2e_tap_until 10 space newest || e2e_fail "Replays does not show '$line' first, highlighted"
-e2e_tap_until 10 space e2e_on_match || e2e_fail "the newest replay was not shown"
+e2e_tap_until 10 space titled Replay || e2e_fail "Space on the newest did not open its screen"
+e2e_wait_for 5 e2e_on_list 0 || e2e_fail "the replay's screen does not start on Watch"
+e2e_tap_until 10 space e2e_on_match || e2e_fail "Watch did not show the newest replay"
 # The match of the first deal, its goals where they were dealt.
 for p in 0 1; do
     colour=$E2E_GREEN
