@@ -118,6 +118,8 @@ void update() {
             done = true;
             return;
         }
+        // Space means nothing meanwhile; held as the writing ends, it waits to be let go.
+        keys.select_latch = menu_choose_held();
         write_some();
         return;
     }

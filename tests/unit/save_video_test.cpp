@@ -111,8 +111,9 @@ TEST_F(SaveVideoTest, WritesAFewFramesATickWithItsBarThenShowsThePath) {
     EXPECT_TRUE(shows_line(name, 116));
     EXPECT_TRUE(shows_line("Space or Esc: back", 216, col_note_text));
     EXPECT_FALSE(save_video_screen.is_done());
+    // Space, let go while it wrote, goes back at its next press.
     clear_audio_log();
-    run_key_ticks(save_video_screen.update, "- S");
+    run_key_ticks(save_video_screen.update, "S");
     EXPECT_TRUE(save_video_screen.is_done());
     EXPECT_EQ(audio_log(), std::vector<AudioEvent>{played_sound(SND_BLIP, 1000)});
 }
