@@ -1,5 +1,6 @@
-// A replay chosen from the list: "Watch" plays it as --replay does, "Save as video" writes it
-// into the player's videos folder; Escape goes back to the list.
+// A replay chosen from the list, its line under the title: "Watch" plays it as --replay does,
+// "Save as video" writes it into the player's videos folder, which shows under the entries while
+// it is highlighted; Escape goes back to the list.
 #pragma once
 
 #include "screens/entry_list.h"
