@@ -1,27 +1,25 @@
 #include "app/online_lobby.h"
 
 #include "net/enet_setup.h"
-#include "net/lan_search.h"
 #include "net/lobby_client.h"
-
-#include <arpa/inet.h>
 
 #include <chrono>
 #include <cstdio>
 
 namespace {
 
-// A joiner gives the lobby this long in all: its answer (5 s), the punches and the relay's
-// request (3 s and the lobby's answer), with room to spare on a slow network.
-constexpr double JOIN_SECONDS = 15;
+// The command line's join waits in slices this long, and no more of them than the lobby's time
+// and the link's twice over.
 constexpr int JOIN_SLICE_MS = 5;
+constexpr int JOIN_SLICES =
+    static_cast<int>(2 * (JOIN_LOBBY_SECONDS + NET_LOST_SECONDS) * 1000 / JOIN_SLICE_MS);
 
 double seconds_now() {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
         .count();
 }
 
-// Through a lobby, for the whole run.
+// Through a lobby, for as long as the game plays online.
 struct LobbyPlay {
     bool on = false;
     NetAddress lobby;
@@ -60,39 +58,6 @@ bool open_lobby(NetLink &link, const Settings &settings, std::string &error) {
     return true;
 }
 
-// This machine's addresses with the link's port: where the other may find it on a network the
-// two share.
-std::vector<NetAddress> own_addresses(const NetLink &link) {
-    std::vector<NetAddress> out;
-    for (const std::string &a : link_local_addresses()) {
-        NetAddress n;
-        if (inet_pton(AF_INET, a.c_str(), &n.host) == 1) {
-            n.port = link_port(link);
-            out.push_back(n);
-        }
-    }
-    return out;
-}
-
-// One line of a joiner's refusal, as standard error says it.
-std::string refusal(const LobbyEvent &e) {
-    const std::string code = room_code_text(e.code);
-    switch (e.type) {
-    case LobbyEventType::UnknownCode:
-        return "no game has the room code " + code + " (it may have ended; ask for the code again)";
-    case LobbyEventType::FullRoom:
-        return "the game of room " + code + " already has two players";
-    case LobbyEventType::RateLimited:
-        return "the lobby refuses codes from this address for a minute: too many were unknown";
-    case LobbyEventType::VersionsDiffer:
-        return "the lobby at " + lobby_play.lobby_name + " speaks another version of the game";
-    case LobbyEventType::LobbyNotAnswering:
-        return "the lobby at " + lobby_play.lobby_name + " does not answer";
-    default:
-        return "";
-    }
-}
-
 } // namespace
 
 std::string settle_lobby(Settings &settings, const OnlineConfig &config) {
@@ -116,11 +81,12 @@ std::string settle_lobby(Settings &settings, const OnlineConfig &config) {
 }
 
 bool lobby_start_hosting(NetLink &link, const Settings &settings, std::string &error) {
+    lobby_play = LobbyPlay{};
     if (settings.lobby_host.empty())
         return true;
     if (!open_lobby(link, settings, error))
         return false;
-    lobby_client_host(lobby_play.client, lobby_play.lobby, own_addresses(link), seconds_now());
+    lobby_client_host(lobby_play.client, lobby_play.lobby, link_own_addresses(link), seconds_now());
     return true;
 }
 
@@ -131,35 +97,31 @@ bool lobby_join_room(NetLink &link, const Settings &settings, uint8_t our_kind,
         error = "invalid room code '" + settings.room + "'";
         return false;
     }
-    if (!link_open(link, our_kind, error) || !open_lobby(link, settings, error))
+    static Joining joining;
+    if (!join_by_code(joining, link, settings.lobby_host,
+                      static_cast<uint16_t>(settings.lobby_port), code, our_kind, seconds_now())) {
+        error = joining.error;
         return false;
-    LobbyClient &c = lobby_play.client;
-    lobby_client_join(c, lobby_play.lobby, code, own_addresses(link), seconds_now());
-    const double start = seconds_now();
-    const int slices = static_cast<int>(JOIN_SECONDS * 1000 / JOIN_SLICE_MS);
-    for (int slice = 0; slice < slices && seconds_now() - start < JOIN_SECONDS; ++slice) {
-        link_wait(link, JOIN_SLICE_MS);
-        lobby_client_tick(c, seconds_now());
-        LobbyEvent e;
-        while (lobby_client_event(c, e)) {
-            if (e.type == LobbyEventType::Direct || e.type == LobbyEventType::RelayReady) {
-                lobby_play.relayed = e.type == LobbyEventType::RelayReady;
-                const std::string named = lobby_play.relayed ? "room " + room_code_text(code) +
-                                                                   " through the lobby's relay"
-                                                             : "room " + room_code_text(code);
-                // The lobby's part is done; the link takes its datagrams no more.
-                link_take_raw(link, nullptr, nullptr);
-                return link_connect(link, e.address.host, e.address.port, named, error);
-            }
-            const std::string why = refusal(e);
-            if (!why.empty()) {
-                error = why;
-                return false;
-            }
-        }
     }
-    error = "the lobby at " + lobby_play.lobby_name + " did not join the two games";
+    for (int slice = 0; slice < JOIN_SLICES && joining_on(joining); ++slice)
+        joining_step(joining, JOIN_SLICE_MS, seconds_now());
+    if (joining.phase == Joining::Phase::Joined) {
+        joined_through_lobby(joining);
+        return true;
+    }
+    error = joining.phase == Joining::Phase::Failed
+                ? joining.error
+                : "the lobby at " + joining.lobby_name + " did not join the two games";
+    joining_give_up(joining);
     return false;
+}
+
+void joined_through_lobby(const Joining &joining) {
+    lobby_play = LobbyPlay{};
+    lobby_play.on = true;
+    lobby_play.lobby = joining.lobby;
+    lobby_play.lobby_name = joining.lobby_name;
+    lobby_play.relayed = joining.relayed;
 }
 
 void lobby_pump(NetLink &link) {
@@ -184,7 +146,8 @@ void lobby_pump(NetLink &link) {
             break;
         case LobbyEventType::VersionsDiffer:
             lobby_play.silent = true;
-            std::fprintf(stderr, "pellmarsh: %s\n", refusal(e).c_str());
+            std::fprintf(stderr, "pellmarsh: %s\n",
+                         lobby_refusal_text(e, lobby_play.lobby_name).c_str());
             break;
         default:
             break;
@@ -197,12 +160,13 @@ void lobby_player_gone(NetLink &link) {
         return;
     lobby_client_close(lobby_play.client);
     lobby_play.code.clear();
-    lobby_client_host(lobby_play.client, lobby_play.lobby, own_addresses(link), seconds_now());
+    lobby_client_host(lobby_play.client, lobby_play.lobby, link_own_addresses(link), seconds_now());
 }
 
 void lobby_stop(NetLink &link) {
     if (lobby_play.on && link.hosting)
         lobby_client_close(lobby_play.client);
+    lobby_play = LobbyPlay{};
 }
 
 std::string lobby_host_line() {

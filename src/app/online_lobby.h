@@ -4,6 +4,7 @@
 // ways opened for them serve ENet too.
 #pragma once
 
+#include "net/joining.h"
 #include "net/link.h"
 #include "shell/online_config.h"
 #include "shell/options.h"
@@ -22,11 +23,14 @@ bool lobby_start_hosting(NetLink &link, const Settings &settings, std::string &e
 // directly or through the relay. False with the one line that says why not (an unknown code, a
 // full room, a lobby that does not answer, ...).
 bool lobby_join_room(NetLink &link, const Settings &settings, uint8_t our_kind, std::string &error);
+// A join by code has ended, here or on a screen: the menu says how the two are joined.
+void joined_through_lobby(const Joining &joining);
 // Once a pass: the host's keep-alives and punches, and what the lobby said.
 void lobby_pump(NetLink &link);
 // The host's player went: its room is full, so a fresh one is asked for.
 void lobby_player_gone(NetLink &link);
-// The game ends: a host gives its room up at once rather than fifteen seconds later.
+// Online play ends: a host gives its room up at once rather than fifteen seconds later, and the
+// lobby is forgotten.
 void lobby_stop(NetLink &link);
 // What the menu says of the lobby: the host's room code and the address the lobby saw, or that
 // the lobby does not answer; "" without a lobby.

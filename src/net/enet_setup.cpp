@@ -15,12 +15,16 @@ void start_enet() {
 }
 
 std::string address_text(uint32_t host, uint16_t port) {
+    return ip_text(host) + ":" + std::to_string(port);
+}
+
+std::string ip_text(uint32_t host) {
     ENetAddress a;
     a.host = host;
-    a.port = port;
+    a.port = 0;
     char ip[16] = "?";
     enet_address_get_host_ip(&a, ip, sizeof ip);
-    return std::string(ip) + ":" + std::to_string(port);
+    return ip;
 }
 
 bool resolve_ipv4(const std::string &name, uint32_t &host) {

@@ -25,6 +25,7 @@ constexpr size_t SEARCH_BYTES = sizeof QUERY_MAGIC + 2;
 constexpr double SEARCH_REPEAT_SECONDS = 0.5;
 constexpr int SEARCH_ROUNDS_MAX = 60;
 constexpr size_t SEARCH_TARGETS_MAX = 8;
+constexpr int SEARCH_READS_PER_STEP = 64;
 
 double steady_seconds() {
     using namespace std::chrono;
@@ -103,72 +104,89 @@ std::vector<uint8_t> search_answer() {
     return search_datagram(ANSWER_MAGIC);
 }
 
-namespace {
-
-// Sends the query to each target, again every half second, and gives the address of the first
-// game that answers from the port within `seconds`.
-bool ask(const std::vector<uint32_t> &targets, uint16_t port, double seconds, std::string &host,
-         std::string &error) {
+bool lan_search_start(LanSearch &s, uint16_t port, const std::vector<uint32_t> &targets,
+                      double repeat, int rounds, std::string &error) {
+    lan_search_stop(s);
     start_enet();
-    ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
+    const ENetSocket socket = enet_socket_create(ENET_SOCKET_TYPE_DATAGRAM);
     if (socket == ENET_SOCKET_NULL) {
         error = std::string("cannot open a UDP socket: ") + std::strerror(errno ? errno : EIO);
         return false;
     }
     enet_socket_set_option(socket, ENET_SOCKOPT_NONBLOCK, 1);
     enet_socket_set_option(socket, ENET_SOCKOPT_BROADCAST, 1);
-    const std::vector<uint8_t> query = search_datagram(QUERY_MAGIC);
-    const double start = steady_seconds();
-    bool found = false;
-    for (int round = 0; round < SEARCH_ROUNDS_MAX && !found; ++round) {
-        const double round_start = start + round * SEARCH_REPEAT_SECONDS;
-        if (round_start - start >= seconds)
-            break;
-        for (uint32_t target : targets) {
+    s.socket = socket;
+    s.port = port;
+    s.targets = targets;
+    s.repeat = repeat;
+    s.forget_after = 2.5 * repeat;
+    s.rounds_left = rounds;
+    s.next_query = -1;
+    s.found.clear();
+    return true;
+}
+
+void lan_search_step(LanSearch &s, double now) {
+    if (s.socket == ENET_SOCKET_NULL)
+        return;
+    if (s.rounds_left > 0 && (s.next_query < 0 || now >= s.next_query)) {
+        --s.rounds_left;
+        s.next_query = now + s.repeat;
+        const std::vector<uint8_t> query = search_datagram(QUERY_MAGIC);
+        for (uint32_t target : s.targets) {
             ENetAddress to;
             to.host = target;
-            to.port = port;
+            to.port = s.port;
             ENetBuffer b;
             b.data = const_cast<uint8_t *>(query.data());
             b.dataLength = query.size();
-            enet_socket_send(socket, &to, &b, 1);
-        }
-        const double round_end = std::min(round_start + SEARCH_REPEAT_SECONDS, start + seconds);
-        // Every answer of this round is read; a round ends on time whatever else arrives.
-        for (int reads = 0; reads < 64 && !found; ++reads) {
-            const double left = round_end - steady_seconds();
-            if (left <= 0)
-                break;
-            enet_uint32 wait = ENET_SOCKET_WAIT_RECEIVE;
-            if (enet_socket_wait(socket, &wait, static_cast<enet_uint32>(left * 1000) + 1) != 0 ||
-                !(wait & ENET_SOCKET_WAIT_RECEIVE))
-                continue;
-            uint8_t answer[64];
-            ENetBuffer b;
-            b.data = answer;
-            b.dataLength = sizeof answer;
-            ENetAddress from;
-            const int got = enet_socket_receive(socket, &from, &b, 1);
-            if (got > 0 && is_search(answer, static_cast<size_t>(got), ANSWER_MAGIC) &&
-                from.port == port) {
-                char ip[INET_ADDRSTRLEN];
-                if (enet_address_get_host_ip(&from, ip, sizeof ip) == 0) {
-                    host = ip;
-                    found = true;
-                }
-            }
+            enet_socket_send(s.socket, &to, &b, 1);
         }
     }
-    enet_socket_destroy(socket);
-    if (found)
-        error.clear();
-    return found;
+    // A flood of datagrams at the socket is read a few at a time, never all at once.
+    for (int reads = 0; reads < SEARCH_READS_PER_STEP; ++reads) {
+        uint8_t answer[64];
+        ENetBuffer b;
+        b.data = answer;
+        b.dataLength = sizeof answer;
+        ENetAddress from;
+        const int got = enet_socket_receive(s.socket, &from, &b, 1);
+        if (got <= 0)
+            break;
+        if (!is_search(answer, static_cast<size_t>(got), ANSWER_MAGIC) || from.port != s.port)
+            continue;
+        const auto known = std::find_if(s.found.begin(), s.found.end(),
+                                        [&](const FoundGame &g) { return g.host == from.host; });
+        if (known != s.found.end())
+            known->last_heard = now;
+        else
+            s.found.push_back({from.host, now});
+    }
+    s.found.erase(
+        std::remove_if(s.found.begin(), s.found.end(),
+                       [&](const FoundGame &g) { return now - g.last_heard > s.forget_after; }),
+        s.found.end());
 }
 
-} // namespace
+void lan_search_wait(LanSearch &s, double seconds) {
+    if (s.socket == ENET_SOCKET_NULL || seconds <= 0)
+        return;
+    enet_uint32 wait = ENET_SOCKET_WAIT_RECEIVE;
+    enet_socket_wait(s.socket, &wait, static_cast<enet_uint32>(seconds * 1000) + 1);
+}
 
-bool link_find_game(uint16_t port, double seconds, std::string &host, std::string &error) {
-    error = "no game found on the local network (UDP port " + std::to_string(port) + ")";
+bool lan_search_asking(const LanSearch &s) {
+    return s.socket != ENET_SOCKET_NULL && s.rounds_left > 0;
+}
+
+void lan_search_stop(LanSearch &s) {
+    if (s.socket != ENET_SOCKET_NULL)
+        enet_socket_destroy(s.socket);
+    s.socket = ENET_SOCKET_NULL;
+    s.rounds_left = 0;
+}
+
+std::vector<uint32_t> lan_search_targets() {
     // The whole network's broadcast address, which goes out by the default route alone, and each
     // interface's own, which reaches a network beside it too.
     std::vector<uint32_t> targets = {ENET_HOST_BROADCAST};
@@ -183,7 +201,44 @@ bool link_find_game(uint16_t port, double seconds, std::string &host, std::strin
         if (std::find(targets.begin(), targets.end(), b) == targets.end())
             targets.push_back(b);
     }
-    return ask(targets, port, seconds, host, error);
+    return targets;
+}
+
+namespace {
+
+// Asks the targets, again every half second, and gives the address of the first game that
+// answers from the port within `seconds`.
+bool ask(const std::vector<uint32_t> &targets, uint16_t port, double seconds, std::string &host,
+         std::string &error) {
+    LanSearch s;
+    if (!lan_search_start(s, port, targets, SEARCH_REPEAT_SECONDS, SEARCH_ROUNDS_MAX, error))
+        return false;
+    const double start = steady_seconds();
+    // Each wait ends at an answer or at the next query, so that this many passes outlast the
+    // rounds even under a flood.
+    for (int pass = 0; pass < SEARCH_ROUNDS_MAX * SEARCH_READS_PER_STEP; ++pass) {
+        const double now = steady_seconds();
+        if (now - start >= seconds)
+            break;
+        lan_search_step(s, now);
+        if (!s.found.empty())
+            break;
+        lan_search_wait(s, std::min(start + seconds, s.next_query) - now);
+    }
+    const bool found = !s.found.empty();
+    if (found) {
+        host = ip_text(s.found.front().host);
+        error.clear();
+    }
+    lan_search_stop(s);
+    return found;
+}
+
+} // namespace
+
+bool link_find_game(uint16_t port, double seconds, std::string &host, std::string &error) {
+    error = "no game found on the local network (UDP port " + std::to_string(port) + ")";
+    return ask(lan_search_targets(), port, seconds, host, error);
 }
 
 bool link_ask_game(uint32_t address, uint16_t port, double seconds, std::string &error) {

@@ -7,6 +7,38 @@
 #include <string>
 #include <vector>
 
+// A search that never waits, for a screen that must go on drawing: it asks `targets` (IPv4,
+// network order) on `port` every `repeat` seconds, `rounds` times at most, takes the answers that
+// have come each time it is stepped, and keeps the games that answered within the last
+// `forget_after` seconds, in the order they were first heard.
+struct FoundGame {
+    uint32_t host = 0;
+    double last_heard = 0;
+};
+struct LanSearch {
+    int socket = -1;
+    uint16_t port = 0;
+    std::vector<uint32_t> targets;
+    double repeat = 1;
+    double forget_after = 3;
+    int rounds_left = 0;
+    double next_query = 0;
+    std::vector<FoundGame> found;
+};
+// Opens the search's socket; false with the reason when none opens. The first query goes at the
+// first step.
+bool lan_search_start(LanSearch &s, uint16_t port, const std::vector<uint32_t> &targets,
+                      double repeat, int rounds, std::string &error);
+// Sends the query when it is due, takes every answer that has come, forgets the games gone quiet.
+void lan_search_step(LanSearch &s, double now);
+// Waits up to `seconds` for an answer to come.
+void lan_search_wait(LanSearch &s, double seconds);
+// Whether queries are still to be sent.
+bool lan_search_asking(const LanSearch &s);
+void lan_search_stop(LanSearch &s);
+// Where the local network is asked: its broadcast address, and each interface's own.
+std::vector<uint32_t> lan_search_targets();
+
 // Asks the local network, by broadcast to `port`, for a hosting game, and gives the address of
 // the first that answers within `seconds`. False with the reason when none does.
 bool link_find_game(uint16_t port, double seconds, std::string &host, std::string &error);

@@ -362,8 +362,7 @@ bool link_open(NetLink &link, uint8_t our_kind, std::string &error) {
     return true;
 }
 
-bool link_connect(NetLink &link, uint32_t host, uint16_t port, const std::string &named,
-                  std::string &error) {
+bool link_begin_connect(NetLink &link, uint32_t host, uint16_t port, std::string &error) {
     if (!link.host || link.hosting || link.peer) {
         error = "no link to connect";
         return false;
@@ -374,17 +373,31 @@ bool link_connect(NetLink &link, uint32_t host, uint16_t port, const std::string
     link.peer = enet_host_connect(link.host, &address, CHANNELS, 0);
     if (link.peer)
         set_timeout(link.peer);
-    const double start = link_now(link);
-    link.last_heard = start;
-    for (int slice = 0; slice < JOIN_SLICES && link.peer && link.state == LinkState::Waiting &&
-                        link_now(link) - start < NET_LOST_SECONDS;
-         ++slice)
-        service(link, JOIN_SLICE_MS);
+    link.connecting = true;
+    link.connect_started = link_now(link);
+    link.last_heard = link.connect_started;
+    return true;
+}
+
+Connecting link_connecting(NetLink &link, uint32_t ms, const std::string &named,
+                           std::string &error) {
+    if (!link.connecting)
+        return link.state == LinkState::Connected ? Connecting::Joined : Connecting::Failed;
+    const auto waiting = [&link] {
+        return link.host && link.peer && link.state == LinkState::Waiting &&
+               link_now(link) - link.connect_started < NET_LOST_SECONDS;
+    };
+    if (waiting())
+        service(link, ms);
     if (link.state == LinkState::Connected) {
+        link.connecting = false;
         // Joining is the caller's own doing: nothing to tell it.
         link.events.clear();
-        return true;
+        return Connecting::Joined;
     }
+    if (waiting())
+        return Connecting::Waiting;
+    link.connecting = false;
     error = "no game at " + named;
     for (const LinkEvent &e : link.events)
         if (e.type == LinkEventType::Refused)
@@ -393,7 +406,22 @@ bool link_connect(NetLink &link, uint32_t host, uint16_t port, const std::string
         enet_peer_disconnect_now(link.peer, LEFT_REFUSED);
     destroy(link);
     link.state = LinkState::Closed;
-    return false;
+    return Connecting::Failed;
+}
+
+bool link_connect(NetLink &link, uint32_t host, uint16_t port, const std::string &named,
+                  std::string &error) {
+    if (!link_begin_connect(link, host, port, error))
+        return false;
+    Connecting how = Connecting::Waiting;
+    for (int slice = 0; slice < JOIN_SLICES && how == Connecting::Waiting; ++slice)
+        how = link_connecting(link, JOIN_SLICE_MS, named, error);
+    if (how == Connecting::Waiting) {
+        // The slices ran out on a clock that stood still: given up as one that ran would be.
+        link.connect_started -= NET_LOST_SECONDS;
+        how = link_connecting(link, 0, named, error);
+    }
+    return how == Connecting::Joined;
 }
 
 bool link_join(NetLink &link, const std::string &host, uint16_t port, uint8_t our_kind,
@@ -521,5 +549,6 @@ void link_close(NetLink &link) {
         destroy(link);
     }
     link.state = LinkState::Closed;
+    link.connecting = false;
     link.inbox.clear();
 }

@@ -96,6 +96,9 @@ struct NetLink {
     // That clock, in seconds: the machine's steady clock unless set (a test sets one it can move,
     // so that five seconds of silence take none). Kept by link_host and link_join.
     double (*clock)() = nullptr;
+    // A joining link on its way to the other side's hello, since then on the link's clock.
+    bool connecting = false;
+    double connect_started = 0;
     NetCounters counters;
     // Messages received and checked, not yet taken; what happened, not yet told.
     std::deque<NetMessage> inbox;
@@ -121,6 +124,15 @@ bool link_open(NetLink &link, uint8_t our_kind, std::string &error);
 // link_join does; `named` is how the error names that address.
 bool link_connect(NetLink &link, uint32_t host, uint16_t port, const std::string &named,
                   std::string &error);
+// The same without waiting, for a screen that must go on drawing: link_begin_connect starts it
+// (false with the reason when there is no open link to connect), and each link_connecting
+// services the link for up to `ms` and says how it stands. Failed once the other side refused
+// or nothing has answered for NET_LOST_SECONDS, with the reason as link_connect gives it; the
+// link is closed then.
+enum class Connecting { Waiting, Joined, Failed };
+bool link_begin_connect(NetLink &link, uint32_t host, uint16_t port, std::string &error);
+Connecting link_connecting(NetLink &link, uint32_t ms, const std::string &named,
+                           std::string &error);
 // The port of the link's own socket, 0 when none is open.
 uint16_t link_port(const NetLink &link);
 
