@@ -29,8 +29,11 @@ void run_flow(const ScreenSet &screens) {
             quit_requested = false;
             continue;
         }
-        if (!follow_title_choice(screens))
+        if (!follow_title_choice(screens)) {
+            if (quit_requested)
+                return;
             continue;
+        }
         // The flow, not the match, starts the match's track: it plays on through the final
         // scores, a road only the flow knows, and the match screen stays one that deals and plays.
         play_music(MUS_STORY);

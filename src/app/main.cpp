@@ -2,10 +2,10 @@
 #include "app/flow.h"
 #include "app/online.h"
 #include "app/online_lobby.h"
+#include "app/online_menus.h"
 #include "match/computer_seat.h"
 #include "match/replay.h"
 #include "match/replay_files.h"
-#include "screens/title_menu.h"
 #include "shell/config_file.h"
 #include "shell/controls.h"
 #include "shell/in_effect.h"
@@ -73,14 +73,13 @@ int main(int argc, char **argv) {
     init_program(settings_with(settings, config->preferences));
     int status = 0;
     if (settings.online != OnlineRole::Off) {
-        // The match is the two machines': the menu offers no other.
-        use_online_title_menu(true);
         status = run_online_flow(game_screens());
     } else if (!settings.replay_file.empty()) {
         run_replay(replay, game_screens());
     } else {
         if (settings.computer != ComputerLevel::Off)
             play_by_computer(1, settings.computer);
+        offer_online(settings, config->online);
         run_flow(game_screens());
     }
     // A stop signal ended the flow as the close button does; the process ends by that signal.

@@ -1,5 +1,6 @@
 #include "app/menus.h"
 
+#include "app/online_menus.h"
 #include "match/computer_seat.h"
 #include "match/match_screen.h"
 #include "match/replay_shelf.h"
@@ -148,7 +149,10 @@ bool follow_title_choice(const ScreenSet &screens) {
     case MENU_COMPUTER:
         return play_the_computer(m);
     case MENU_ONLINE:
-        run_screen(*m.online);
+        if (go_online(screens)) {
+            quit_requested = true;
+            return false;
+        }
         break;
     case MENU_REPLAYS:
         watch_replays(screens);

@@ -23,7 +23,8 @@ struct MenuScreens {
 const MenuScreens *game_menu_screens();
 
 // After the title menu has ended with a choice: runs what that choice leads to until it leads
-// back to the title menu (false) or on into a match (true). Computer lends player 2 to the
+// back to the title menu (false) or on into a match (true); false with quit_requested set when
+// the program is to end (Exit on the menu of a game online). Computer lends player 2 to the
 // computer at the level chosen, for that one match: the next call gives it back first. A set
 // without menu screens (a flow's test) goes on into a match.
 bool follow_title_choice(const ScreenSet &screens);

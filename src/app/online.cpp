@@ -11,9 +11,11 @@
 #include "net/room_code.h"
 #include "screens/title_menu.h"
 #include "shell/game.h"
+#include "shell/palette.h"
 
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -45,7 +47,7 @@ struct OnlinePlay {
     bool start_asked = false;
     // The Start of the next match: the one the host sent, or the one the joiner received.
     std::optional<NetMessage> start;
-    std::optional<OnlineMatch> match;
+    std::unique_ptr<OnlineMatch> match;
     bool match_running = false;
     double match_ended_at = 0;
     double last_send = 0;
@@ -54,7 +56,9 @@ struct OnlinePlay {
     std::string host_gone;
     int status = 0;
 
-    // The menu's line, and a note that stands in for it a while after something happened.
+    // The menu's lines: which side this machine plays, the note, and one that stands in for the
+    // note a while after something happened.
+    std::string side;
     std::string note;
     std::string passing_note;
     double passing_until = 0;
@@ -178,7 +182,8 @@ class OnlineDriver : public MatchDriver {
   private:
     void start(MatchState &match) {
         awaiting_start_ = false;
-        play.match.emplace(*play.start, play.local(), send_message, &play.link);
+        play.match =
+            std::make_unique<OnlineMatch>(*play.start, play.local(), send_message, &play.link);
         play.start.reset();
         if (play.match->ok()) {
             match = play.match->state();
@@ -315,9 +320,33 @@ bool pump() {
     return !play.match_running && (play.start_asked || !play.host_gone.empty());
 }
 
-const char *menu_note() {
-    if (!play.passing_note.empty() && seconds_now() < play.passing_until)
-        return play.passing_note.c_str();
+// "at 192.168.1.20, 10.0.0.5": the machine's addresses, asked for once a second, since the menu
+// draws its note every frame; "" when it has none but the loopback.
+const std::string &addresses_line() {
+    if (play.addresses_asked < 0 || seconds_now() - play.addresses_asked >= 1) {
+        play.addresses_asked = seconds_now();
+        play.addresses.clear();
+        for (const std::string &a : link_local_addresses())
+            play.addresses += (play.addresses.empty() ? "at " : ", ") + a;
+    }
+    return play.addresses;
+}
+
+MenuNote menu_note() {
+    const int local = play.local();
+    play.side = std::string("you play ") + current_palette().player_colour_name[local] +
+                ", player " + std::to_string(local + 1);
+    // Hosting through a lobby, the note names the room: where this machine is found on the
+    // networks it is on goes under the side.
+    if (play.hosting && play.link.state != LinkState::Connected && !lobby_host_line().empty() &&
+        !addresses_line().empty())
+        play.side += "\n" + addresses_line();
+    MenuNote lines;
+    lines.under_entries = play.side.c_str();
+    if (!play.passing_note.empty() && seconds_now() < play.passing_until) {
+        lines.note = play.passing_note.c_str();
+        return lines;
+    }
     const std::string how = lobby_joined_line(play.link);
     if (!play.hosting) {
         play.note = "joined to " + play.join_address + (how.empty() ? "" : "\n" + how);
@@ -329,17 +358,12 @@ const char *menu_note() {
         play.note =
             "waiting for a player on port " + std::to_string(play.port) + "\n" + lobby_host_line();
     } else {
-        if (play.addresses_asked < 0 || seconds_now() - play.addresses_asked >= 1) {
-            play.addresses_asked = seconds_now();
-            play.addresses.clear();
-            for (const std::string &a : link_local_addresses())
-                play.addresses += (play.addresses.empty() ? "" : ", ") + a;
-        }
         play.note = "waiting for a player on port " + std::to_string(play.port);
-        if (!play.addresses.empty())
-            play.note += "\nat " + play.addresses;
+        if (!addresses_line().empty())
+            play.note += "\n" + addresses_line();
     }
-    return play.note.c_str();
+    lines.note = play.note.c_str();
+    return lines;
 }
 
 // The host deals a match and tells the joiner; the joiner's START asks the host to.
@@ -394,44 +418,37 @@ void clear_menu_flags() {
     match_over = false;
 }
 
-} // namespace
+// Hosting on the port, through the lobby `settings` names if any.
+bool host(const Settings &settings, std::string &error) {
+    play.hosting = true;
+    play.port = static_cast<uint16_t>(settings.port ? settings.port : NET_DEFAULT_PORT);
+    return link_host(play.link, play.port, static_cast<uint8_t>(play.computer), error) &&
+           lobby_start_hosting(play.link, settings, error);
+}
 
-int open_online(const Settings &settings) {
-    play.hosting = settings.online == OnlineRole::Host;
+// Online play afresh, as `settings` asks for it, over the link as it stands: a join from the
+// menus has connected it already.
+void take_settings(const Settings &settings) {
+    const NetLink link = play.link;
+    play = OnlinePlay{};
+    play.link = link;
     play.computer = settings.computer;
     if (settings.input_delay >= 0)
         play.input_delay = settings.input_delay;
-    const auto kind = static_cast<uint8_t>(play.computer);
-    const uint16_t port = static_cast<uint16_t>(settings.port ? settings.port : NET_DEFAULT_PORT);
-    std::string error;
-    if (play.hosting) {
-        play.port = port;
-        if (link_host(play.link, port, kind, error) &&
-            lobby_start_hosting(play.link, settings, error))
-            return 0;
-    } else if (!settings.room.empty()) {
-        if (lobby_join_room(play.link, settings, kind, error)) {
-            RoomCode code;
-            room_code_parse(settings.room, code);
-            play.join_address = "room " + room_code_text(code);
-            return 0;
-        }
-    } else {
-        std::string host = settings.join_host;
-        if ((!host.empty() || link_find_game(port, NET_LOST_SECONDS, host, error)) &&
-            link_join(play.link, host, port, kind, error)) {
-            play.join_address = host + ":" + std::to_string(port);
-            return 0;
-        }
-    }
-    std::fprintf(stderr, "pellmarsh: %s\n", error.c_str());
-    return 1;
 }
 
-int run_online_flow(const ScreenSet &screens) {
+// The menu cut to Start, Instructions and Exit, with the lines of online play, and the link kept
+// alive on every screen, until end_online.
+void begin_online() {
     set_pass_hook(pump);
     set_menu_note(menu_note);
-    run_screen(*screens.intro);
+    use_online_title_menu(true);
+}
+
+// The title menu as the hub, as offline, with every match played online: START on either machine
+// starts it on both, the host dealing. Until the menu is left, the window closes, or a joiner's
+// host goes.
+void play_online_from_menu(const ScreenSet &screens) {
     for (;;) {
         if (close_requested || !play.host_gone.empty())
             break;
@@ -461,12 +478,84 @@ int run_online_flow(const ScreenSet &screens) {
             break;
         clear_menu_flags();
     }
+}
+
+// Everything online closed (a host's room given up too), the menu whole again.
+void end_online() {
+    set_pass_hook(nullptr);
+    set_menu_note(nullptr);
+    use_online_title_menu(false);
+    lobby_stop(play.link);
+    link_close(play.link);
+}
+
+} // namespace
+
+int open_online(const Settings &settings) {
+    take_settings(settings);
+    const auto kind = static_cast<uint8_t>(play.computer);
+    const uint16_t port = static_cast<uint16_t>(settings.port ? settings.port : NET_DEFAULT_PORT);
+    std::string error;
+    if (settings.online == OnlineRole::Host) {
+        if (host(settings, error))
+            return 0;
+    } else if (!settings.room.empty()) {
+        if (lobby_join_room(play.link, settings, kind, error)) {
+            RoomCode code;
+            room_code_parse(settings.room, code);
+            play.join_address = "room " + room_code_text(code);
+            return 0;
+        }
+    } else {
+        std::string host = settings.join_host;
+        if ((!host.empty() || link_find_game(port, NET_LOST_SECONDS, host, error)) &&
+            link_join(play.link, host, port, kind, error)) {
+            play.join_address = host + ":" + std::to_string(port);
+            return 0;
+        }
+    }
+    std::fprintf(stderr, "pellmarsh: %s\n", error.c_str());
+    return 1;
+}
+
+int run_online_flow(const ScreenSet &screens) {
+    begin_online();
+    run_screen(*screens.intro);
+    play_online_from_menu(screens);
     // A joined game whose host went away ends, as the host's own EXIT ends it: with status 1 and
     // that line when the connection was lost.
     if (!play.host_gone.empty())
         std::fprintf(stderr, "pellmarsh: %s\n", play.host_gone.c_str());
-    set_pass_hook(nullptr);
-    lobby_stop(play.link);
-    link_close(play.link);
+    end_online();
     return play.status;
+}
+
+bool host_online(const Settings &settings, std::string &error) {
+    take_settings(settings);
+    if (host(settings, error))
+        return true;
+    end_online();
+    return false;
+}
+
+NetLink &online_link() {
+    return play.link;
+}
+
+void joined_online(const Settings &settings, const std::string &named) {
+    take_settings(settings);
+    play.join_address = named;
+}
+
+OnlineEnd play_online(const ScreenSet &screens, std::string &why) {
+    begin_online();
+    play_online_from_menu(screens);
+    const OnlineEnd how = close_requested            ? OnlineEnd::Closed
+                          : !play.host_gone.empty()  ? OnlineEnd::OtherGone
+                          : menu_choice == MENU_EXIT ? OnlineEnd::Exit
+                                                     : OnlineEnd::Left;
+    why = play.host_gone;
+    end_online();
+    clear_menu_flags();
+    return how;
 }

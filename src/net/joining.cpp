@@ -45,8 +45,6 @@ void hear_lobby(Joining &j) {
     while (j.phase == Phase::Lobby && lobby_client_event(j.client, e)) {
         if (e.type == LobbyEventType::Direct || e.type == LobbyEventType::RelayReady) {
             j.relayed = e.type == LobbyEventType::RelayReady;
-            if (j.relayed)
-                j.named += " through the lobby's relay";
             // The lobby's part is done; the link takes its datagrams no more.
             link_take_raw(*j.link, nullptr, nullptr);
             connect(j, e.address.host, e.address.port);
@@ -106,7 +104,8 @@ void joining_step(Joining &j, uint32_t ms, double now) {
             fail(j, "the lobby at " + j.lobby_name + " did not join the two games");
     } else if (j.phase == Phase::Connecting) {
         std::string error;
-        const Connecting how = link_connecting(*j.link, ms, j.named, error);
+        const Connecting how = link_connecting(
+            *j.link, ms, j.named + (j.relayed ? " through the lobby's relay" : ""), error);
         if (how == Connecting::Joined)
             j.phase = Phase::Joined;
         else if (how == Connecting::Failed)
@@ -125,7 +124,8 @@ void joining_give_up(Joining &j) {
 
 std::string joining_line(const Joining &j) {
     if (j.phase == Phase::Connecting)
-        return "connecting to " + j.named + " ...";
+        return "connecting to " + j.named + (j.relayed ? " through the lobby's relay" : "") +
+               " ...";
     if (j.phase != Phase::Lobby)
         return "";
     const std::string room = room_code_text(j.code);

@@ -25,7 +25,8 @@ struct Joining {
     };
     Phase phase = Phase::Failed;
     NetLink *link = nullptr;
-    // What the link connects to, as the lines name it: "HOST:PORT", or "room CODE".
+    // What the link connects to, as the lines name it: "HOST:PORT", or "room CODE" (and, once
+    // it is so, "through the lobby's relay").
     std::string named;
     // By code: the lobby as named and found, its client, the room, and since when it is asked.
     std::string lobby_name;

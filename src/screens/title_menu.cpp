@@ -62,18 +62,21 @@ void list_pads() {
     pads_text = pads_line(pads);
 }
 
-const char *(*menu_note)() = nullptr;
+MenuNote (*menu_note)() = nullptr;
 // The note's two lines at most, above where the pads are listed.
 constexpr int NOTE_Y = 190;
 
-void draw_note(const char *note) {
-    const std::string text = note;
-    const size_t newline = text.find('\n');
-    textout_centre_ex(back_buffer, font, text.substr(0, newline).c_str(), FIELD_W / 2, NOTE_Y,
-                      col_white, -1);
-    if (newline != std::string::npos)
-        textout_centre_ex(back_buffer, font, text.substr(newline + 1).c_str(), FIELD_W / 2,
-                          NOTE_Y + NOTE_LINE_SPACING, col_white, -1);
+// Lines of text from y down, NOTE_LINE_SPACING apart, centred, in white: `lines` of them at most.
+void draw_note(const char *note, int y, int lines) {
+    std::string text = note;
+    for (int line = 0; line < lines; ++line, y += NOTE_LINE_SPACING) {
+        const size_t newline = text.find('\n');
+        textout_centre_ex(back_buffer, font, text.substr(0, newline).c_str(), FIELD_W / 2, y,
+                          col_white, -1);
+        if (newline == std::string::npos)
+            return;
+        text.erase(0, newline + 1);
+    }
 }
 
 void enter() {
@@ -98,12 +101,12 @@ bool is_done() {
 void choose() {
     const MenuEntry entry = title_menu_entry(title_menu_list.cursor);
     menu_countdown = MENU_CONFIRM_TICKS;
+    menu_choice = entry;
     if (entry == MENU_EXIT) {
         quit_requested = true;
         return;
     }
     menu_confirmed = true;
-    menu_choice = entry;
     instructions_chosen = entry == MENU_INSTRUCTIONS;
 }
 
@@ -130,10 +133,14 @@ void update() {
 void draw() {
     clear_to_color(back_buffer, col_black);
     draw_title("Pellmarsh");
-    if (const char *note = menu_note ? menu_note() : nullptr)
-        draw_note(note);
+    const MenuNote note = menu_note ? menu_note() : MenuNote{};
+    if (note.note)
+        draw_note(note.note, NOTE_Y, 2);
     if (menu_countdown >= 1 && menu_countdown < MENU_TITLE_ONLY_BELOW)
         return;
+    // A row's gap under the last entry.
+    if (note.under_entries)
+        draw_note(note.under_entries, FIRST_ENTRY_Y + ENTRY_SPACING * (row_count + 1), 2);
     for (int i = 0; i < row_count; ++i) {
         if (i != title_menu_list.cursor)
             draw_entry(rows[i].text, i, false);
@@ -197,7 +204,7 @@ std::string problems_line(int problems, const std::string &file_name) {
     return line;
 }
 
-void set_menu_note(const char *(*note)()) {
+void set_menu_note(MenuNote (*note)()) {
     menu_note = note;
 }
 

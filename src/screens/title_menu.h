@@ -26,7 +26,8 @@ constexpr int MENU_TEXT_X = ENTRY_X;
 // title_menu_entry names.
 extern EntryList title_menu_list;
 extern int menu_countdown;
-// The entry chosen, once the countdown has run: the flow reads it. MENU_ENTRY_COUNT for none.
+// The entry chosen, once the countdown has run: the flow reads it. MENU_ENTRY_COUNT for none
+// (Escape).
 extern MenuEntry menu_choice;
 
 // The entry at a row of the menu as it stands: all seven, or, joined to a game online, Start,
@@ -48,8 +49,13 @@ std::string pads_line(const std::vector<PadListing> &pads);
 // problems; "" for none.
 std::string problems_line(int problems, const std::string &file_name);
 
-// A line of the wiring's own under the entries, asked for at every frame (online play: who the
-// game waits for or is joined to); nullptr, or a function giving nullptr, for none.
-void set_menu_note(const char *(*note)());
+// Lines of the wiring's own, asked for at every frame (online play): under the entries, which side
+// this machine plays and where it is found; lower down, above the pads' line, a note of two lines
+// at most (who the game waits for or is joined to). Each nullptr for none, as is the function.
+struct MenuNote {
+    const char *under_entries = nullptr;
+    const char *note = nullptr;
+};
+void set_menu_note(MenuNote (*note)());
 
 extern const Screen title_menu_screen;

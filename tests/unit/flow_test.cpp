@@ -14,6 +14,7 @@
 #include "match/replay_files.h"
 #include "screens/computer_menu.h"
 #include "screens/controls_menu.h"
+#include "screens/online_menu.h"
 #include "screens/options_menu.h"
 #include "screens/player_controls.h"
 #include "screens/replay_actions.h"
@@ -122,7 +123,8 @@ void computer_enter() {
     computer_menu_choice = o < 0 ? ComputerLevel::Off : static_cast<ComputerLevel>(o);
 }
 void online_enter() {
-    note("online");
+    const int o = scripted("online");
+    online_menu_choice = o < 0 ? ONLINE_COUNT : static_cast<OnlineEntry>(o);
 }
 void replays_enter() {
     replays_menu_choice = scripted("replays");
@@ -309,7 +311,7 @@ TEST_F(FlowTest, TheMenusEntriesLeadToTheirScreensAndBack) {
          {"clock", "clock"},
          "intro menu computer3 music13 match cpu-hard final menu music13 match final menu"},
         {"Computer, and back", {"computer", "exit"}, {-1}, {}, "intro menu computer-1 menu"},
-        {"Online", {"online", "exit"}, {}, {}, "intro menu online menu"},
+        {"Online, and back", {"online", "exit"}, {-1}, {}, "intro menu online-1 menu"},
         {"Replays, and back", {"replays", "exit"}, {-1}, {}, "intro menu replays-1 menu"},
         {"Options: player 2's controls, then the sound",
          {"options", "exit"},

@@ -8,7 +8,6 @@
 #include "screens/computer_menu.h"
 #include "screens/display_menu.h"
 #include "screens/entry_list.h"
-#include "screens/online_menu.h"
 #include "screens/options_menu.h"
 #include "screens/player_controls.h"
 #include "screens/replay_actions.h"
@@ -475,20 +474,4 @@ TEST_F(MenuScreenTest, ColoursTakeEffectAtOnce) {
     run_key_ticks(colours_menu_screen.update, "- U - S - E");
     EXPECT_EQ(palette_in_use(), PaletteKind::Usual);
     EXPECT_TRUE(colours_menu_screen.is_done());
-}
-
-TEST_F(GameTest, OnlineSaysHowToPlayOnlineForNow) {
-    online_menu_list.cursor = 0;
-    online_menu_screen.enter();
-    run_key_ticks(online_menu_screen.update, "- S");
-    EXPECT_FALSE(online_menu_screen.is_done());
-    online_menu_screen.draw();
-    EXPECT_TRUE(shows_highlight("HOST A GAME", 0));
-    EXPECT_TRUE(shows_entry("Join with a code", 1));
-    EXPECT_TRUE(shows_entry("Games on this network", 2));
-    EXPECT_TRUE(shows_entry("Join by address", 3));
-    EXPECT_TRUE(shows_centred_text("for now, host from a terminal: pellmarsh", FIELD_W / 2, 130,
-                                   col_white, -1));
-    run_key_ticks(online_menu_screen.update, "- E");
-    EXPECT_TRUE(online_menu_screen.is_done());
 }

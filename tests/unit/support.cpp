@@ -228,6 +228,11 @@ class AllegroEnvironment : public ::testing::Environment {
         state_home = folder;
         setenv("XDG_STATE_HOME", folder, 1);
         ASSERT_EQ(install_allegro(SYSTEM_NONE, &errno, std::atexit), 0);
+        // SYSTEM_NONE has no keyboard driver, and without one readkey gives nothing of what
+        // simulate_keypress buffered: a driver of the test's own that does nothing itself.
+        fake_keyboard.id = AL_ID('F', 'A', 'K', 'E');
+        fake_keyboard.name = fake_keyboard.desc = fake_keyboard.ascii_name = "fake";
+        keyboard_driver = &fake_keyboard;
         set_color_depth(COLOR_DEPTH);
         make_colours();
         back_buffer = create_bitmap(FIELD_W, FIELD_H);
@@ -237,6 +242,7 @@ class AllegroEnvironment : public ::testing::Environment {
 
   private:
     std::string state_home;
+    KEYBOARD_DRIVER fake_keyboard{};
 };
 
 int main(int argc, char **argv) {

@@ -176,7 +176,7 @@ TEST_F(TitleMenuTest, KeysMoveWrapAndChoose) {
          true,
          MENU_INSTRUCTIONS,
          {sel, sel, blip}},
-        {"choose Exit", "- U - S", MENU_EXIT, 40, true, false, false, none, {sel, blip}},
+        {"choose Exit", "- U - S", MENU_EXIT, 40, true, false, false, MENU_EXIT, {sel, blip}},
         {"move and choose in one tick",
          "- DS",
          MENU_COMPUTER,
@@ -306,6 +306,23 @@ TEST_F(TitleMenuTest, AGameJoinedOnlineShowsStartInstructionsAndExit) {
     title_menu_screen.enter();
     run_menu_ticks("- U - S");
     EXPECT_TRUE(quit_requested) << "Up from Start wraps to Exit";
+    EXPECT_EQ(menu_choice, MENU_EXIT) << "Exit, not Escape";
+    // The wiring's lines: under the entries, a row apart, and at the foot, two of each at most.
+    set_menu_note([] {
+        MenuNote n;
+        n.under_entries = "you play blue, player 2\nat 10.0.0.5\nthird";
+        n.note = "joined to room K7XP2M\njoined directly\nthird";
+        return n;
+    });
+    title_menu_screen.enter();
+    title_menu_screen.draw();
+    EXPECT_TRUE(shows_centred_text("you play blue, player 2", FIELD_W / 2, 108, col_white, -1));
+    EXPECT_TRUE(shows_centred_text("at 10.0.0.5", FIELD_W / 2, 118, col_white, -1));
+    EXPECT_TRUE(shows_centred_text("joined to room K7XP2M", FIELD_W / 2, 190, col_white, -1));
+    EXPECT_TRUE(shows_centred_text("joined directly", FIELD_W / 2, 200, col_white, -1));
+    EXPECT_TRUE(row_is_empty(128));
+    EXPECT_EQ(pixels_other_than(0, 210, FIELD_W - 1, 215, col_black), 0) << "above the pads";
+    set_menu_note(nullptr);
     use_online_title_menu(false);
 }
 
