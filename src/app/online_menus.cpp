@@ -85,8 +85,8 @@ bool start_by_code() {
     const Settings s = through_lobby(OnlineRole::Join, room_code_text(code_entry_code));
     if (s.lobby_host.empty()) {
         joining = Joining{};
-        joining.error = "no lobby to ask: name one as lobby = HOST in the [online] section of " +
-                        config_file_name();
+        joining.error = joining.gist =
+            "no lobby named: lobby = HOST under [online] in " + config_file_name();
     } else {
         join_by_code(joining, online_link(), s.lobby_host, static_cast<uint16_t>(s.lobby_port),
                      code_entry_code, our_kind(), seconds_now());

@@ -50,6 +50,16 @@ std::string refusal_text(const LinkEvent &e) {
            "); both players need the same version";
 }
 
+std::string refusal_gist(const LinkEvent &e) {
+    if (e.reason == RefuseReason::Full)
+        return refusal_text(e);
+    if (e.their_version == game_version())
+        return "the other game speaks protocol " + std::to_string(e.their_protocol) +
+               ", this one " + std::to_string(NET_PROTOCOL_VERSION) + ": both need the same build";
+    return "the other game is pellmarsh " + e.their_version + ", this one " + game_version() +
+           ": both need the same version";
+}
+
 void say_hello(NetLink &link, ENetPeer *peer) {
     send_to(link, peer, hello(link));
 }

@@ -15,9 +15,10 @@ bool take_raw(void *user, const RawDatagram &d) {
 }
 
 // A join that ends without joining leaves nothing open.
-bool fail(Joining &j, const std::string &why) {
+bool fail(Joining &j, const std::string &why, const std::string &gist = "") {
     j.phase = Phase::Failed;
     j.error = why;
+    j.gist = gist.empty() ? why : gist;
     if (j.link) {
         link_take_raw(*j.link, nullptr, nullptr);
         link_close(*j.link);
@@ -52,7 +53,10 @@ void hear_lobby(Joining &j) {
         }
         const std::string why = lobby_refusal_text(e, j.lobby_name);
         if (!why.empty())
-            fail(j, why);
+            fail(j, why,
+                 e.type == LobbyEventType::RateLimited
+                     ? "too many unknown codes came from here: the lobby waits a minute"
+                     : "");
     }
 }
 
@@ -106,10 +110,11 @@ void joining_step(Joining &j, uint32_t ms, double now) {
         std::string error;
         const Connecting how = link_connecting(
             *j.link, ms, j.named + (j.relayed ? " through the lobby's relay" : ""), error);
+        LinkEvent refusal;
         if (how == Connecting::Joined)
             j.phase = Phase::Joined;
         else if (how == Connecting::Failed)
-            fail(j, error);
+            fail(j, error, link_refused(*j.link, refusal) ? refusal_gist(refusal) : "");
     }
 }
 

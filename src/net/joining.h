@@ -38,8 +38,10 @@ struct Joining {
     bool relayed = false;
     // The time of the last step, for the lobby's datagrams that arrive during it.
     double now = 0;
-    // Why it failed, in one line.
+    // Why it failed: in one line, as the command line says it, and in the two lines of the field
+    // a screen has for it.
     std::string error;
+    std::string gist;
 };
 
 // Each starts a join through `link`, which it opens; false, with the phase Failed and the line in

@@ -398,15 +398,23 @@ Connecting link_connecting(NetLink &link, uint32_t ms, const std::string &named,
     if (waiting())
         return Connecting::Waiting;
     link.connecting = false;
-    error = "no game at " + named;
-    for (const LinkEvent &e : link.events)
-        if (e.type == LinkEventType::Refused)
-            error = refusal_text(e);
+    LinkEvent refusal;
+    error = link_refused(link, refusal) ? refusal_text(refusal) : "no game at " + named;
     if (link.peer)
         enet_peer_disconnect_now(link.peer, LEFT_REFUSED);
     destroy(link);
     link.state = LinkState::Closed;
     return Connecting::Failed;
+}
+
+bool link_refused(const NetLink &link, LinkEvent &e) {
+    bool found = false;
+    for (const LinkEvent &told : link.events)
+        if (told.type == LinkEventType::Refused) {
+            e = told;
+            found = true;
+        }
+    return found;
 }
 
 bool link_connect(NetLink &link, uint32_t host, uint16_t port, const std::string &named,

@@ -56,8 +56,10 @@ struct LinkEvent {
     uint16_t their_protocol = 0;
 };
 
-// A refusal in one line, for the screen and standard error: both versions when they differ.
+// A refusal in one line, for standard error: both versions when they differ.
 std::string refusal_text(const LinkEvent &e);
+// The same in the two lines of the field a screen has for it.
+std::string refusal_gist(const LinkEvent &e);
 
 struct NetCounters {
     // UDP payload bytes, ENet's own headers included.
@@ -133,6 +135,8 @@ enum class Connecting { Waiting, Joined, Failed };
 bool link_begin_connect(NetLink &link, uint32_t host, uint16_t port, std::string &error);
 Connecting link_connecting(NetLink &link, uint32_t ms, const std::string &named,
                            std::string &error);
+// The refusal that ended the link's last connection, if one did.
+bool link_refused(const NetLink &link, LinkEvent &e);
 // The port of the link's own socket, 0 when none is open.
 uint16_t link_port(const NetLink &link);
 

@@ -49,7 +49,7 @@ void draw() {
         draw_notes({joining_line(joining)}, FIRST_ENTRY_Y);
         draw_note_line("Escape gives up", FOOT_Y);
     } else if (joining.phase == Joining::Phase::Failed) {
-        draw_notes({joining.error}, FIRST_ENTRY_Y);
+        draw_notes({joining.gist}, FIRST_ENTRY_Y);
         draw_note_line("Escape: back", FOOT_Y);
     }
 }

@@ -7,7 +7,9 @@
 #include "net/link.h"
 
 #include "core/version.h"
+#include "net/joining.h"
 #include "net/lan_search.h"
+#include "screens/entry_list.h"
 
 #include <enet/enet.h>
 #include <gtest/gtest.h>
@@ -340,6 +342,34 @@ TEST(NetLink, JoinerRefusesAnotherVersionAndNamesBoth) {
     EXPECT_EQ(other.got[0].type, NetType::Hello);
     EXPECT_EQ(other.got[1].type, NetType::Refuse);
     EXPECT_EQ(other.got[1].reason, RefuseReason::Versions);
+}
+
+// A join on a screen, which has two lines of the field for why it failed, says the gist there and
+// the whole line for standard error.
+TEST(NetLink, AJoinRefusedForItsVersionSaysSoInTwoLines) {
+    RawEnet other;
+    ASSERT_NE(other.host, nullptr);
+    ENetAddress bound;
+    enet_socket_get_address(other.host->socket, &bound);
+    NetLink link;
+    Joining j;
+    ASSERT_TRUE(join_by_address(j, link, "127.0.0.1", bound.port, 0, 0));
+    bool hello_sent = false;
+    const Clock::time_point start = Clock::now();
+    while (joining_on(j) && seconds_since(start) < 4.0) {
+        other.service();
+        if (other.connected && !hello_sent) {
+            other.send(OTHER_VERSION);
+            hello_sent = true;
+        }
+        joining_step(j, 1, 0);
+    }
+    ASSERT_EQ(j.phase, Joining::Phase::Failed);
+    expect_names_both_versions(j.error, OTHER_VERSION);
+    EXPECT_EQ(j.gist, std::string("the other game is pellmarsh 0.9.0, this one ") + game_version() +
+                          ": both need the same version");
+    EXPECT_LE(wrapped(j.gist).size(), 2u);
+    EXPECT_EQ(link.host, nullptr);
 }
 
 TEST(NetLink, RefusesAThirdPlayerWhileTheFirstPlaysOn) {
