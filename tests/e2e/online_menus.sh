@@ -9,6 +9,7 @@
 #     side it plays;
 #   - the other game: Online, Join with a code, an unknown code typed in: the join says why, and
 #     Escape goes back to the code, then to Online; Games on this network lists the host;
+#   - Join by address where nobody is: the screen says what it waits for and Escape gives up;
 #   - Join by address, the host's address typed with no port: both menus say they are joined, the
 #     joiner's that it plays blue, player 2; Escape on the host's menu closes its room and brings
 #     the joiner back to Online, saying player 1 ended the game;
@@ -120,12 +121,31 @@ found() { titled "Games on this network" && e2e_shows_text_at "$glyphs" "10.213.
 on_joiner e2e_wait_for 10 found || e2e_fail "the host is not among the games on this network"
 on_joiner e2e_press_until 10 Escape on_online 2 || e2e_fail "Escape did not go back to Online"
 
+# --- Join by address where nobody is: the screen says what it waits for, and Escape gives up at
+# once, back to the address to mend it ---
+on_joiner choose_online 3 "Join by address"
+on_joiner type_in 10.213.0.9
+waits() { titled "Join by address" && says "connecting to 10.213.0.9:7355 ..." 60; }
+on_joiner e2e_tap_until 10 Return waits || e2e_fail "the join does not say what it waits for"
+gave_up=$(e2e_now)
+back_at_address() {
+    titled "Join by address" &&
+        e2e_shows_centred_text "$glyphs" "HOST or HOST:PORT (7355 if none)" 80 "160 160 160"
+}
+on_joiner e2e_press_until 10 Escape back_at_address || e2e_fail "Escape did not give the join up"
+took=$(e2e_elapsed "$gave_up" "$E2E_WAIT_HIT")
+awk -v t="$took" 'BEGIN { exit !(t < 3) }' || e2e_fail "giving up took $took s"
+on_joiner e2e_press_until 10 Escape on_online 3 || e2e_fail "Escape did not go back to Online"
+
 # --- Join by address, no port: joined; the host's Escape closes its room ---
 join_by_address() {
     on_joiner choose_online 3 "Join by address"
     on_joiner type_in 10.213.0.1
+    local asked
+    asked=$(e2e_now)
     on_joiner e2e_tap_until 10 Return online_menu_says "you play blue, player 2" \
         "joined to 10.213.0.1:7355" || e2e_fail "the joiner's menu does not say it joined ($1)"
+    e2e_log "joined ($1) within $(e2e_elapsed "$asked" "$E2E_WAIT_HIT") s of Return"
     on_host e2e_wait_for 10 says "player 2 is here, from 10.213.0.1" 190 ||
         on_host e2e_wait_for 5 says "player 2 has joined" 190 ||
         e2e_fail "the host's menu does not say a player joined ($1)"
