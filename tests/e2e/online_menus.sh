@@ -16,7 +16,8 @@
 #   - the host hosts again and the joiner joins again; START on the host plays a match on both;
 #     the host killed in the middle brings the joiner back to Online within 8 s, saying so;
 #   - Exit on the menu of a game hosted from the menus ends the program, with status 0.
-# Needs root (for the namespace); skips (77) without it.
+# The X servers stay outside the namespace, as every test's do. Needs root (for the namespace);
+# skips (77) without it.
 #   online_menus.sh GAME_BINARY LOBBY_BINARY GLYPHS_HELPER
 set -u
 usage="usage: online_menus.sh GAME_BINARY LOBBY_BINARY GLYPHS_HELPER"
@@ -24,23 +25,37 @@ game=${1:?$usage}
 lobby=${2:?$usage}
 glyphs=${3:?$usage}
 
-if [ "${4:-}" != --inside ]; then
-    if [ "$(id -u)" -ne 0 ] || ! command -v ip >/dev/null || ! unshare -n true 2>/dev/null; then
-        echo "skipped: a network namespace of the test's own needs root, ip and unshare"
-        exit 77
-    fi
-    exec unshare -n bash "$0" "$game" "$lobby" "$glyphs" --inside
+if [ "$(id -u)" -ne 0 ] || ! command -v ip >/dev/null; then
+    echo "skipped: a network namespace of the test's own needs root and ip"
+    exit 77
 fi
 source "$(dirname "$0")/lib.sh"
-ip link set lo up
-# The network: one end of a veth pair with an address, the other end up and alone.
-ip link add v0 type veth peer name v1 && ip addr add 10.213.0.1/24 brd + dev v0 &&
-    ip link set v0 up && ip link set v1 up || { echo "FAIL: cannot make the network"; exit 1; }
-
 e2e_init
+game=$(cd "$(dirname "$game")" && pwd)/$(basename "$game")
+# The X servers stay outside, where every test's displays are numbered, and the games reach them
+# through their file sockets.
 e2e_two_machines
+ns=pm$$-menus
+trap 'status=$?; e2e_stop_two_machines; e2e_stop_game; ip netns del "$ns" 2>/dev/null
+      (exit $status); e2e_cleanup' EXIT
+ip netns add "$ns" || e2e_fail "cannot make a network namespace"
+# The network: one end of a veth pair with an address, the other end up and alone.
+ip -n "$ns" link set lo up && ip -n "$ns" link add v0 type veth peer name v1 &&
+    ip -n "$ns" addr add 10.213.0.1/24 brd + dev v0 && ip -n "$ns" link set v0 up &&
+    ip -n "$ns" link set v1 up || e2e_fail "cannot make the network"
 
-"$lobby" --port=0 2>"$E2E_TMP/lobby.log" &
+# The game on DISPLAY in the namespace with HOME, its logs named NAME, muted, the computer
+# playing its player; its process in $started.
+start_in_namespace() {
+    local display=$1 home=$2 name=$3
+    ip netns exec "$ns" env -C "$E2E_REPO_ROOT" DISPLAY="$display" HOME="$home" \
+        XDG_CONFIG_HOME="$home/.config" ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=0}" \
+        nice -n "${E2E_NICE:-10}" "$game" --mute --computer=hard >"$E2E_TMP/$name-stdout.log" \
+        2>"$E2E_TMP/$name-stderr.log" &
+    started=$!
+}
+
+ip netns exec "$ns" "$lobby" --port=0 2>"$E2E_TMP/lobby.log" &
 E2E_STOP_PIDS=$!
 for _ in $(seq 50); do
     grep -q "listening on UDP port" "$E2E_TMP/lobby.log" && break
@@ -83,9 +98,13 @@ current_row() {
 }
 type_in() { xdotool type --delay 120 "$1" || e2e_fail "xdotool type $1"; }
 
-e2e_start_game "$game" "$host_home" --mute --computer=hard
-e2e_start_joiner "$game" "$join_home" join --computer=hard
-join_pid=$E2E_JOIN_PID
+# The host is the game whose end the harness watches.
+start_in_namespace "$host_display" "$host_home" game
+E2E_GAME_PID=$started
+E2E_GAME_STDOUT="$E2E_TMP/game-stdout.log"
+E2E_GAME_STDERR="$E2E_TMP/game-stderr.log"
+start_in_namespace "$join_display" "$join_home" join
+join_pid=$started
 on_host e2e_wait_for 15 e2e_on_menu 0 || on_host e2e_press_until 10 x e2e_on_menu 0 ||
     e2e_fail "no title menu on the host"
 on_joiner e2e_wait_for 15 e2e_on_menu 0 || on_joiner e2e_press_until 10 x e2e_on_menu 0 ||
