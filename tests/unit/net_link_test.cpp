@@ -310,27 +310,40 @@ TEST(NetLink, HostRefusesAnotherVersionAndNamesBoth) {
     link_close(host);
 }
 
+// A game of another version waiting to be joined: it says its hello once one connects.
+struct OtherGame {
+    RawEnet raw;
+    NetMessage hello;
+    uint16_t port = 0;
+    bool hello_sent = false;
+    explicit OtherGame(const NetMessage &h) : hello(h) {
+        ENetAddress bound;
+        if (raw.host && enet_socket_get_address(raw.host->socket, &bound) == 0)
+            port = bound.port;
+    }
+    void service() {
+        raw.service();
+        if (raw.connected && !hello_sent) {
+            raw.send(hello);
+            hello_sent = true;
+        }
+    }
+};
+
 TEST(NetLink, JoinerRefusesAnotherVersionAndNamesBoth) {
-    RawEnet other;
-    ASSERT_NE(other.host, nullptr);
-    ENetAddress bound;
-    enet_socket_get_address(other.host->socket, &bound);
+    OtherGame other(OTHER_PROTOCOL);
+    ASSERT_NE(other.port, 0);
     NetLink joiner;
     std::string error;
     std::atomic<bool> done{false};
     bool joined = true;
     std::thread t([&] {
-        joined = link_join(joiner, "127.0.0.1", bound.port, 0, error);
+        joined = link_join(joiner, "127.0.0.1", other.port, 0, error);
         done = true;
     });
-    bool hello_sent = false;
     const Clock::time_point start = Clock::now();
-    while ((!done || other.got.size() < 2) && seconds_since(start) < 8.0) {
+    while ((!done || other.raw.got.size() < 2) && seconds_since(start) < 8.0) {
         other.service();
-        if (other.connected && !hello_sent) {
-            other.send(OTHER_PROTOCOL);
-            hello_sent = true;
-        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     t.join();
@@ -338,30 +351,24 @@ TEST(NetLink, JoinerRefusesAnotherVersionAndNamesBoth) {
     expect_names_both_versions(error, OTHER_PROTOCOL);
     EXPECT_EQ(joiner.state, LinkState::Closed);
     // The joiner said hello, then refused in turn.
-    ASSERT_GE(other.got.size(), 2u);
-    EXPECT_EQ(other.got[0].type, NetType::Hello);
-    EXPECT_EQ(other.got[1].type, NetType::Refuse);
-    EXPECT_EQ(other.got[1].reason, RefuseReason::Versions);
+    const std::vector<NetMessage> &got = other.raw.got;
+    ASSERT_GE(got.size(), 2u);
+    EXPECT_EQ(got[0].type, NetType::Hello);
+    EXPECT_EQ(got[1].type, NetType::Refuse);
+    EXPECT_EQ(got[1].reason, RefuseReason::Versions);
 }
 
 // A join on a screen, which has two lines of the field for why it failed, says the gist there and
 // the whole line for standard error.
 TEST(NetLink, AJoinRefusedForItsVersionSaysSoInTwoLines) {
-    RawEnet other;
-    ASSERT_NE(other.host, nullptr);
-    ENetAddress bound;
-    enet_socket_get_address(other.host->socket, &bound);
+    OtherGame other(OTHER_VERSION);
+    ASSERT_NE(other.port, 0);
     NetLink link;
     Joining j;
-    ASSERT_TRUE(join_by_address(j, link, "127.0.0.1", bound.port, 0, 0));
-    bool hello_sent = false;
+    ASSERT_TRUE(join_by_address(j, link, "127.0.0.1", other.port, 0, 0));
     const Clock::time_point start = Clock::now();
     while (joining_on(j) && seconds_since(start) < 4.0) {
         other.service();
-        if (other.connected && !hello_sent) {
-            other.send(OTHER_VERSION);
-            hello_sent = true;
-        }
         joining_step(j, 1, 0);
     }
     ASSERT_EQ(j.phase, Joining::Phase::Failed);
