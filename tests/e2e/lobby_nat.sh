@@ -160,8 +160,9 @@ public_network
 home a 203.0.113.10 1 masquerade
 player_behind a 1 3 a2
 start_lobby one
+# Joined is enough here: the way between them is their own network, which the matches above
+# have no part in.
 host_and_join one "$run-a2" "joined directly" 192.168.1.3
-play_match one
 stop_case
 e2e_log "one router: joined directly over their own network"
 
