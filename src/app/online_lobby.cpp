@@ -127,6 +127,8 @@ void joined_through_lobby(const Joining &joining) {
 void lobby_pump(NetLink &link) {
     if (!lobby_play.on || !link.hosting)
         return;
+    if (link.state == LinkState::Connected)
+        lobby_client_player_here(lobby_play.client);
     lobby_client_tick(lobby_play.client, seconds_now());
     LobbyEvent e;
     while (lobby_client_event(lobby_play.client, e)) {

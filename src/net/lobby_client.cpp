@@ -114,6 +114,7 @@ void on_introduce(LobbyClient &c, const LobbyMessage &m, double now) {
         return;
     take_introduction(c, m);
     to_phase(c, Phase::Punching, now);
+    c.introduced_at = now;
     emit(c, LobbyEventType::Introduced);
     // At once: the sooner both send, the sooner both routers are open.
     c.next_punch = now + LOBBY_PUNCH_SECONDS;
@@ -186,6 +187,22 @@ void lobby_silent(LobbyClient &c, double now) {
         to_phase(c, Phase::Failed, now);
 }
 
+// A host introduced to a player who has not arrived in time.
+bool waits_for_no_one(const LobbyClient &c, double now) {
+    const bool introduced = c.phase == Phase::Punching || c.phase == Phase::AskingRelay ||
+                            c.phase == Phase::Direct || c.phase == Phase::Relayed;
+    return c.hosting && introduced && !c.player_here &&
+           now - c.introduced_at >= LOBBY_ARRIVAL_SECONDS;
+}
+
+void give_room_up_for_another(LobbyClient &c, double now) {
+    // Copies: hosting anew starts the client from nothing.
+    const NetAddress lobby = c.lobby;
+    const std::vector<NetAddress> privates(c.privates, c.privates + c.private_count);
+    lobby_client_close(c);
+    lobby_client_host(c, lobby, privates, now);
+}
+
 } // namespace
 
 void lobby_client_host(LobbyClient &c, const NetAddress &lobby,
@@ -250,6 +267,10 @@ bool lobby_client_receive(LobbyClient &c, const uint8_t *data, size_t size, cons
 void lobby_client_tick(LobbyClient &c, double now) {
     if (c.phase == Phase::Idle || c.phase == Phase::Failed)
         return;
+    if (waits_for_no_one(c, now)) {
+        give_room_up_for_another(c, now);
+        return;
+    }
     // Punches while unsettled, and a settled host's lingering ones.
     const bool punching = c.phase == Phase::Punching || c.phase == Phase::AskingRelay ||
                           (c.phase == Phase::Direct && now < c.punch_until);
@@ -297,6 +318,10 @@ void lobby_client_tick(LobbyClient &c, double now) {
         }
         break;
     }
+}
+
+void lobby_client_player_here(LobbyClient &c) {
+    c.player_here = true;
 }
 
 bool lobby_client_event(LobbyClient &c, LobbyEvent &event) {

@@ -26,6 +26,10 @@ constexpr double LOBBY_DIRECT_SECONDS = 3;
 constexpr double LOBBY_PUNCH_LINGER_SECONDS = 2;
 // A RelayRequest goes again this often until the relay is ready.
 constexpr double LOBBY_RELAY_RESEND_SECONDS = 0.5;
+// A host whose player has not arrived this long after the introduction (its game gone, or its
+// way never opened) gives the room up for a fresh one, so that a room is never full of a player
+// who is not coming: the punch, the relay and the link's own five seconds to connect, and more.
+constexpr double LOBBY_ARRIVAL_SECONDS = 15;
 
 enum class LobbyEventType {
     // Host: the room's code, with our address as the lobby saw it (`address`). Again with a new
@@ -108,6 +112,9 @@ struct LobbyClient {
     double punch_until = 0;
     // Whether LobbyNotAnswering was said since the lobby last answered.
     bool told_silent = false;
+    // Host: when the joiner was introduced, and whether its game has said hello since.
+    double introduced_at = 0;
+    bool player_here = false;
     std::deque<LobbyEvent> events;
     // Scratch, kept so that a datagram costs no allocation.
     LobbyMessage message;
@@ -133,3 +140,5 @@ void lobby_client_tick(LobbyClient &c, double now);
 bool lobby_client_event(LobbyClient &c, LobbyEvent &event);
 // A host gives its room up (a Close, so that the code is free at once); nothing more is sent.
 void lobby_client_close(LobbyClient &c);
+// A host's player has arrived: its game said hello over the link.
+void lobby_client_player_here(LobbyClient &c);

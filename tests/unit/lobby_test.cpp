@@ -183,8 +183,10 @@ class World {
     std::vector<Flight> elsewhere;
 };
 
-// A host and a joiner introduced, and settled on the way `blocked` says.
-void joined(World &w, bool blocked) {
+// A host and a joiner introduced, and settled on the way `blocked` says; the joiner's game then
+// connects to the host's, as a real one does over the way they settled on, unless it never
+// `arrives`.
+void joined(World &w, bool blocked, bool arrives = true) {
     w.punches_blocked = blocked;
     w.start_host();
     w.run(0.05);
@@ -193,6 +195,8 @@ void joined(World &w, bool blocked) {
     ASSERT_GE(w.until(w.joiner, blocked ? LobbyEventType::RelayReady : LobbyEventType::Direct, 5),
               0);
     w.run(0.05);
+    if (arrives)
+        lobby_client_player_here(w.host.client);
 }
 
 TEST(Lobby, GivesACodeAndIntroducesTheTwoWhoThenReachEachOtherDirectly) {
@@ -507,6 +511,42 @@ TEST(Lobby, AHostThatClosesItsRoomFreesTheCode) {
     w.start_join(w.joiner, code);
     w.run(0.05);
     EXPECT_EQ(w.joiner.types(), std::vector<LobbyEventType>{LobbyEventType::UnknownCode});
+}
+
+// A player introduced who never arrives (its game gone before it connected) does not keep the
+// room full for ever: fifteen seconds after the introduction the host gives it up for a fresh
+// room, whose code the next player joins. A player who arrived keeps the room as it is.
+TEST(Lobby, AHostWhosePlayerNeverArrivesOpensAFreshRoom) {
+    for (const bool arrives : {false, true}) {
+        SCOPED_TRACE(arrives ? "the player arrived" : "the player never came");
+        World w;
+        joined(w, false, arrives);
+        const double introduced = w.host.client.introduced_at;
+        w.joiner.running = false;
+        const std::string first = w.code();
+        auto codes = [&] {
+            std::vector<std::string> got;
+            for (const LobbyEvent &e : w.host.events)
+                if (e.type == LobbyEventType::CodeArrived)
+                    got.push_back(room_code_text(e.code));
+            return got;
+        };
+        w.run(introduced + LOBBY_ARRIVAL_SECONDS - 0.5 - w.now);
+        EXPECT_EQ(codes().size(), 1u) << "not before fifteen seconds";
+        w.run(1.0);
+        const std::vector<std::string> got = codes();
+        if (arrives) {
+            EXPECT_EQ(got.size(), 1u);
+            EXPECT_EQ(w.lobby.rooms.size(), 1u);
+            continue;
+        }
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_NE(got[1], first);
+        EXPECT_EQ(w.lobby.rooms.size(), 1u) << "the old room closed, the fresh one open";
+        w.start_join(w.other, got[1]);
+        w.run(0.05);
+        EXPECT_TRUE(w.other.first(LobbyEventType::Introduced));
+    }
 }
 
 // With no lobby there, both learn it after five seconds, not before; the joiner then stops
