@@ -24,7 +24,7 @@ work=$(mktemp -d /var/tmp/pellmarsh-fresh.XXXXXX)
 mounts=()
 cleanup() {
     for ((i = ${#mounts[@]} - 1; i >= 0; i--)); do umount -l "${mounts[i]}" 2>/dev/null || true; done
-    [ "${FRESH_KEEP:-0}" = 1 ] && echo "kept $work" || rm -rf "$work"
+    [ "${FRESH_KEEP:-0}" = 1 ] && echo "kept $work" || rm -rf --one-file-system "$work"
 }
 trap cleanup EXIT
 
@@ -36,16 +36,23 @@ if [ ! -x "$base/usr/bin/cmake" ]; then
 fi
 
 # A copy of the bare system with the repository cloned into /src, devices and /proc mounted;
-# sets root (not a subshell, so that the mounts are remembered for the clean-up).
+# sets root (not a subshell, so that the mounts are remembered for the clean-up). The root is
+# bound onto itself and /run is a tmpfs, as on a booted machine: `ip netns exec` and `unshare -m`
+# change the propagation of /, which fails where / is no mount point, and `ip netns add` mounts
+# over /run/netns, which then could not be removed with the work folder.
 new_root() {
     root=$work/$1
     cp -a "$base" "$root"
     git clone -q "$repo" "$root/src"
     cp /etc/resolv.conf "$root/etc/resolv.conf"
+    mount --bind "$root" "$root"
+    mounts+=("$root")
     for fs in proc sys dev dev/pts; do
         mount --bind "/$fs" "$root/$fs"
         mounts+=("$root/$fs")
     done
+    mount -t tmpfs -o mode=755 tmpfs "$root/run"
+    mounts+=("$root/run")
 }
 
 in_root() {
