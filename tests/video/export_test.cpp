@@ -67,11 +67,19 @@ const DecodedVideo &exported(const std::string &replay_name, const std::string &
     auto found = made.find(key);
     if (found != made.end())
         return found->second;
-    static const fs::path folder = [] {
-        char name[] = "/tmp/pellmarsh-video-XXXXXX";
-        return fs::path(mkdtemp(name));
-    }();
-    const std::string path = (folder / (replay_name + extension)).string();
+    // Removed when the test program ends, so that runs of the suite leave no folders behind.
+    static const struct Folder {
+        fs::path path;
+        Folder() {
+            char name[] = "/tmp/pellmarsh-video-XXXXXX";
+            path = mkdtemp(name);
+        }
+        ~Folder() {
+            std::error_code ignored;
+            fs::remove_all(path, ignored);
+        }
+    } folder;
+    const std::string path = (folder.path / (replay_name + extension)).string();
     std::string error;
     EXPECT_TRUE(export_replay(committed(replay_name), path, SCALE_DEFAULT, nullptr, nullptr, error))
         << error;
