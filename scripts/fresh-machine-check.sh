@@ -110,7 +110,9 @@ for check in "${checks[@]}"; do
         if [ $status -eq 0 ]; then
             report "$check" ok "$(grep -E 'tests passed|passed, [0-9]+ failed' "$log" | tail -n1)"
         else
-            report "$check" fail "status $status; $(tail -15 "$log")"
+            # What failed and what the failing tests said, not only the summary's tail.
+            report "$check" fail "status $status; $(grep -E '\*\*\*Failed|Timeout|FAIL|: error' "$log" | head -40)
+$(tail -15 "$log")"
         fi
         ;;
     esac
