@@ -308,14 +308,21 @@ void lobby_client_tick(LobbyClient &c, double now) {
         send_relay_request(c);
         c.next_lobby_send = now + LOBBY_RELAY_RESEND_SECONDS;
         break;
+    case Phase::Punching:
+        // A joiner that has heard nothing from the host asks again: the lobby then tells both
+        // again, and the host's introduction may be the one that was lost, which the host could
+        // not know to ask for.
+        if (!c.hosting && !c.heard) {
+            send_join(c);
+            c.next_lobby_send = now + LOBBY_RESEND_SECONDS;
+            break;
+        }
+        [[fallthrough]];
     default:
         // A host keeps its room alive whatever else it does; a joiner has nothing to send.
-        if (c.hosting) {
+        if (c.hosting)
             send_register(c);
-            c.next_lobby_send = now + LOBBY_KEEP_ALIVE_SECONDS;
-        } else {
-            c.next_lobby_send = now + LOBBY_KEEP_ALIVE_SECONDS;
-        }
+        c.next_lobby_send = now + LOBBY_KEEP_ALIVE_SECONDS;
         break;
     }
 }

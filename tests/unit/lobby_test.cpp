@@ -105,6 +105,8 @@ class World {
                 continue;
             if ((to_joiner && blocked_to_joiner) || (to_host && blocked_to_host))
                 continue;
+            if (lose && lose(f))
+                continue;
             if (f.to == LOBBY_AT) {
                 if (!lobby_up)
                     continue;
@@ -178,6 +180,8 @@ class World {
     bool blocked_to_joiner = false;
     bool blocked_to_host = false;
     bool lobby_up = true;
+    // A datagram lost on the way when this says so.
+    std::function<bool(const Flight &)> lose;
     std::deque<Flight> flights;
     // Datagrams sent to addresses where nobody is.
     std::vector<Flight> elsewhere;
@@ -298,6 +302,34 @@ TEST(Lobby, APathOpenOneWayOnlyEndsInTheRelayForBoth) {
         for (Game *g : {&w.host, &w.joiner}) {
             EXPECT_TRUE(g->first(LobbyEventType::RelayReady)) << to_joiner;
             EXPECT_FALSE(g->first(LobbyEventType::Direct)) << to_joiner;
+        }
+    }
+}
+
+// The lobby's introduction lost on the way to either side: the two are told again and still
+// reach each other directly, well before the joiner would ask for the relay.
+TEST(Lobby, AnIntroductionLostOnTheWayIsToldAgain) {
+    for (const NetAddress lost_to : {HOST_AT, JOINER_AT}) {
+        World w;
+        w.start_host();
+        w.run(0.05);
+        // The lobby's first datagram to that side after the code, the introduction.
+        bool gone = false;
+        w.lose = [&](const Flight &f) {
+            if (gone || f.from != LOBBY_AT || f.to != lost_to)
+                return false;
+            return gone = true;
+        };
+        w.start_join(w.joiner, w.code());
+        const double took = w.until(w.joiner, LobbyEventType::Direct, 10);
+        w.run(0.1);
+        const char *side = lost_to == HOST_AT ? "to the host" : "to the joiner";
+        EXPECT_TRUE(gone) << side;
+        EXPECT_GE(took, 0) << side;
+        EXPECT_LT(took, LOBBY_DIRECT_SECONDS) << side;
+        for (Game *g : {&w.host, &w.joiner}) {
+            EXPECT_TRUE(g->first(LobbyEventType::Direct)) << side;
+            EXPECT_FALSE(g->first(LobbyEventType::LobbyNotAnswering)) << side;
         }
     }
 }
