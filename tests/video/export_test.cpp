@@ -3,6 +3,7 @@
 // replay, stepped here on its own; the file lasts the match's ticks and three seconds; and its
 // loudest moment falls on the tick whose sound is the loudest the game plays.
 #include "decoded.h"
+#include "../unit/files_fixture.h"
 
 #include "audio/audio.h"
 #include "match/final_scores.h"
@@ -68,18 +69,8 @@ const DecodedVideo &exported(const std::string &replay_name, const std::string &
     if (found != made.end())
         return found->second;
     // Removed when the test program ends, so that runs of the suite leave no folders behind.
-    static const struct Folder {
-        fs::path path;
-        Folder() {
-            char name[] = "/tmp/pellmarsh-video-XXXXXX";
-            path = mkdtemp(name);
-        }
-        ~Folder() {
-            std::error_code ignored;
-            fs::remove_all(path, ignored);
-        }
-    } folder;
-    const std::string path = (folder.path / (replay_name + extension)).string();
+    static const TempFolder folder;
+    const std::string path = (fs::path(folder.path) / (replay_name + extension)).string();
     std::string error;
     EXPECT_TRUE(export_replay(committed(replay_name), path, SCALE_DEFAULT, nullptr, nullptr, error))
         << error;
