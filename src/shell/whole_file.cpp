@@ -26,18 +26,27 @@ int open_temp_beside(const std::string &path, std::string &temp, std::string &er
     return fd;
 }
 
+// Renames temp, already on the disk, over path; or drops it.
+static bool rename_flushed(const std::string &temp, const std::string &path, std::string &error) {
+    if (std::rename(temp.c_str(), path.c_str()) != 0) {
+        const int why = errno;
+        ::unlink(temp.c_str());
+        return cannot_write(path, why, error);
+    }
+    return true;
+}
+
 bool rename_whole(const std::string &temp, const std::string &path, std::string &error) {
     const int fd = ::open(temp.c_str(), O_RDONLY | O_CLOEXEC);
     const bool flushed = fd >= 0 && ::fsync(fd) == 0;
     const int why = errno;
     if (fd >= 0)
         ::close(fd);
-    if (!flushed || std::rename(temp.c_str(), path.c_str()) != 0) {
-        const int saved = flushed ? errno : why;
+    if (!flushed) {
         ::unlink(temp.c_str());
-        return cannot_write(path, saved, error);
+        return cannot_write(path, why, error);
     }
-    return true;
+    return rename_flushed(temp, path, error);
 }
 
 static bool write_all(int fd, const void *bytes, size_t size) {
@@ -74,6 +83,7 @@ bool write_temp_beside(const std::string &path, const void *bytes, size_t size, 
 bool write_whole_file(const std::string &path, const void *bytes, size_t size, mode_t mode,
                       std::string &error) {
     std::string temp;
+    // write_temp_beside has flushed it already.
     return write_temp_beside(path, bytes, size, mode, temp, error) &&
-           rename_whole(temp, path, error);
+           rename_flushed(temp, path, error);
 }

@@ -21,6 +21,6 @@ bool rename_whole(const std::string &temp, const std::string &path, std::string 
 bool write_temp_beside(const std::string &path, const void *bytes, size_t size, mode_t mode,
                        std::string &temp, std::string &error);
 
-// The bytes as path's whole content from now on: write_temp_beside, then rename_whole.
+// The bytes as path's whole content from now on: write_temp_beside, then renamed over path.
 bool write_whole_file(const std::string &path, const void *bytes, size_t size, mode_t mode,
                       std::string &error);
