@@ -65,7 +65,7 @@ void draw_how_to_play_picture(int picture, int x, int y) {
     PICTURES[picture](x, y + HOW_TO_PLAY_H / 2);
 }
 
-std::vector<std::string> how_to_play_lines(int picture) {
+const std::vector<std::string> &how_to_play_lines(int picture) {
     static const std::vector<std::string> LINES[HOW_TO_PLAY_PICTURES] = {
         {"walk onto a ball", "to pick it up"},
         {"hold let go to drop it;", "keep holding it as you step", "away, or you take it again"},

@@ -14,4 +14,4 @@ constexpr int HOW_TO_PLAY_H = 38;
 void draw_how_to_play_picture(int picture, int x, int y);
 
 // What the page says beside picture i, a line at most 27 glyphs wide each.
-std::vector<std::string> how_to_play_lines(int picture);
+const std::vector<std::string> &how_to_play_lines(int picture);

@@ -118,7 +118,7 @@ static void draw_how_to_play() {
     for (int i = 0; i < HOW_TO_PLAY_PICTURES; ++i) {
         const int top = HOW_FIRST_ROW_Y + HOW_ROW_H * i;
         draw_how_to_play_picture(i, HOW_PICTURE_X, top);
-        const std::vector<std::string> lines = how_to_play_lines(i);
+        const std::vector<std::string> &lines = how_to_play_lines(i);
         // The words stand in the middle of their row.
         int y = top + (HOW_ROW_H - HOW_LINE_SPACING * static_cast<int>(lines.size())) / 2 + 1;
         for (const std::string &line : lines) {
