@@ -12,19 +12,14 @@
 #include "screens/title_menu.h"
 #include "shell/game.h"
 #include "shell/palette.h"
+#include "shell/steady_clock.h"
 
-#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace {
-
-double seconds_now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 void send_message(void *link, const NetMessage &m) {
     link_send(*static_cast<NetLink *>(link), m);
@@ -70,7 +65,7 @@ struct OnlinePlay {
     std::string other_player() const { return hosting ? "player 2" : "player 1"; }
     void say_for_a_while(const std::string &what) {
         passing_note = what;
-        passing_until = seconds_now() + 4;
+        passing_until = steady_seconds() + 4;
     }
 };
 
@@ -294,7 +289,7 @@ void hear(const LinkEvent &e) {
 // A match over, its last frames sent while the other machine may lack some, a tick apart and
 // for as long as a link that hears nothing would stand.
 void send_owed_frames() {
-    const double now = seconds_now();
+    const double now = steady_seconds();
     if (!play.match || play.match_running || now - play.last_send <= 1.0 / TICK_RATE)
         return;
     play.last_send = now;
@@ -323,8 +318,8 @@ bool pump() {
 // "at 192.168.1.20, 10.0.0.5": the machine's addresses, asked for once a second, since the menu
 // draws its note every frame; "" when it has none but the loopback.
 const std::string &addresses_line() {
-    if (play.addresses_asked < 0 || seconds_now() - play.addresses_asked >= 1) {
-        play.addresses_asked = seconds_now();
+    if (play.addresses_asked < 0 || steady_seconds() - play.addresses_asked >= 1) {
+        play.addresses_asked = steady_seconds();
         play.addresses.clear();
         for (const std::string &a : link_local_addresses())
             play.addresses += (play.addresses.empty() ? "at " : ", ") + a;
@@ -343,7 +338,7 @@ MenuNote menu_note() {
         play.side += "\n" + addresses_line();
     MenuNote lines;
     lines.under_entries = play.side.c_str();
-    if (!play.passing_note.empty() && seconds_now() < play.passing_until) {
+    if (!play.passing_note.empty() && steady_seconds() < play.passing_until) {
         lines.note = play.passing_note.c_str();
         return lines;
     }
@@ -397,7 +392,7 @@ void play_online_match(const ScreenSet &screens) {
     play.match_running = true;
     run_screen(*screens.match);
     play.match_running = false;
-    play.match_ended_at = seconds_now();
+    play.match_ended_at = steady_seconds();
     link_set_in_match(play.link, false);
     keep_shown_match();
     if (!close_requested && online_driver.outcome == MatchEnd::TimeUp) {

@@ -2,8 +2,8 @@
 
 #include "net/enet_setup.h"
 #include "net/lobby_client.h"
+#include "shell/steady_clock.h"
 
-#include <chrono>
 #include <cstdio>
 
 namespace {
@@ -13,11 +13,6 @@ namespace {
 constexpr int JOIN_SLICE_MS = 5;
 constexpr int JOIN_SLICES =
     static_cast<int>(2 * (JOIN_LOBBY_SECONDS + NET_LOST_SECONDS) * 1000 / JOIN_SLICE_MS);
-
-double seconds_now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // Through a lobby, for as long as the game plays online.
 struct LobbyPlay {
@@ -36,7 +31,7 @@ struct LobbyPlay {
 LobbyPlay lobby_play;
 
 bool take_raw(void *, const RawDatagram &d) {
-    return lobby_client_receive(lobby_play.client, d.data, d.size, {d.host, d.port}, seconds_now());
+    return lobby_client_receive(lobby_play.client, d.data, d.size, {d.host, d.port}, steady_seconds());
 }
 
 // The lobby's name and port as the player gave them, found.
@@ -86,7 +81,7 @@ bool lobby_start_hosting(NetLink &link, const Settings &settings, std::string &e
         return true;
     if (!open_lobby(link, settings, error))
         return false;
-    lobby_client_host(lobby_play.client, lobby_play.lobby, link_own_addresses(link), seconds_now());
+    lobby_client_host(lobby_play.client, lobby_play.lobby, link_own_addresses(link), steady_seconds());
     return true;
 }
 
@@ -99,12 +94,12 @@ bool lobby_join_room(NetLink &link, const Settings &settings, uint8_t our_kind,
     }
     static Joining joining;
     if (!join_by_code(joining, link, settings.lobby_host,
-                      static_cast<uint16_t>(settings.lobby_port), code, our_kind, seconds_now())) {
+                      static_cast<uint16_t>(settings.lobby_port), code, our_kind, steady_seconds())) {
         error = joining.error;
         return false;
     }
     for (int slice = 0; slice < JOIN_SLICES && joining_on(joining); ++slice)
-        joining_step(joining, JOIN_SLICE_MS, seconds_now());
+        joining_step(joining, JOIN_SLICE_MS, steady_seconds());
     if (joining.phase == Joining::Phase::Joined) {
         joined_through_lobby(joining);
         return true;
@@ -129,7 +124,7 @@ void lobby_pump(NetLink &link) {
         return;
     if (link.state == LinkState::Connected)
         lobby_client_player_here(lobby_play.client);
-    lobby_client_tick(lobby_play.client, seconds_now());
+    lobby_client_tick(lobby_play.client, steady_seconds());
     LobbyEvent e;
     while (lobby_client_event(lobby_play.client, e)) {
         switch (e.type) {
@@ -162,7 +157,7 @@ void lobby_player_gone(NetLink &link) {
         return;
     lobby_client_close(lobby_play.client);
     lobby_play.code.clear();
-    lobby_client_host(lobby_play.client, lobby_play.lobby, link_own_addresses(link), seconds_now());
+    lobby_client_host(lobby_play.client, lobby_play.lobby, link_own_addresses(link), steady_seconds());
 }
 
 void lobby_stop(NetLink &link) {

@@ -10,18 +10,12 @@
 #include "screens/online_menu.h"
 #include "shell/config_file.h"
 #include "shell/game.h"
-
-#include <chrono>
+#include "shell/steady_clock.h"
 
 namespace {
 
 Settings offered;
 OnlineConfig config;
-
-double seconds_now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 uint8_t our_kind() {
     return static_cast<uint8_t>(offered.computer);
@@ -89,7 +83,7 @@ bool start_by_code() {
             "no lobby named: lobby = HOST under [online] in " + config_file_name();
     } else {
         join_by_code(joining, online_link(), s.lobby_host, static_cast<uint16_t>(s.lobby_port),
-                     code_entry_code, our_kind(), seconds_now());
+                     code_entry_code, our_kind(), steady_seconds());
     }
     return true;
 }
@@ -97,14 +91,14 @@ bool start_by_code() {
 bool start_by_address() {
     if (address_entry_chosen)
         join_by_address(joining, online_link(), address_entry_host, address_entry_port, our_kind(),
-                        seconds_now());
+                        steady_seconds());
     return address_entry_chosen;
 }
 
 bool start_on_this_network() {
     if (!lan_games_choice.empty())
         join_by_address(joining, online_link(), lan_games_choice, lan_games_port, our_kind(),
-                        seconds_now());
+                        steady_seconds());
     return !lan_games_choice.empty();
 }
 

@@ -3,11 +3,11 @@
 // queued, and lets the clock close what went quiet.
 #include "lobby/lobby.h"
 #include "lobby/lobby_options.h"
+#include "shell/steady_clock.h"
 
 #include <enet/enet.h>
 
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -27,11 +27,6 @@ constexpr double TICK_SECONDS = 0.05;
 volatile std::sig_atomic_t stop_signal = 0;
 void on_stop(int sig) {
     stop_signal = sig;
-}
-
-double steady_seconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
 }
 
 void flush_log(Lobby &lobby) {

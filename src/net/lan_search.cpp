@@ -3,6 +3,7 @@
 #include "core/bytes.h"
 #include "net/enet_setup.h"
 #include "net/protocol.h"
+#include "shell/steady_clock.h"
 
 #include <enet/enet.h>
 
@@ -13,7 +14,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 namespace {
@@ -26,11 +26,6 @@ constexpr double SEARCH_REPEAT_SECONDS = 0.5;
 constexpr int SEARCH_ROUNDS_MAX = 60;
 constexpr size_t SEARCH_TARGETS_MAX = 8;
 constexpr int SEARCH_READS_PER_STEP = 64;
-
-double steady_seconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 std::vector<uint8_t> search_datagram(const uint8_t (&magic)[8]) {
     ByteWriter w;

@@ -7,12 +7,12 @@
 #include "net/hello.h"
 #include "net/lan_search.h"
 #include "net/link_parts.h"
+#include "shell/steady_clock.h"
 
 #include <enet/enet.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cstring>
 
 namespace {
@@ -44,11 +44,6 @@ constexpr int CLOSE_SLICES = 25;
 // The link being serviced, for ENet's intercept, which is handed the ENet host alone; one per
 // thread, so that a test may join on one thread while it hosts on another.
 thread_local NetLink *serviced_link = nullptr;
-
-double steady_seconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
 
 void take_sent_bytes(NetLink &link) {
     link.counters.bytes_sent += link.host->totalSentData;

@@ -4,8 +4,7 @@
 #include "screens/entry_list.h"
 #include "shell/controls.h"
 #include "shell/game.h"
-
-#include <chrono>
+#include "shell/steady_clock.h"
 
 Joining joining;
 const char *joining_title = "Joining";
@@ -15,11 +14,6 @@ namespace {
 constexpr int FOOT_Y = 110;
 
 bool done = false;
-
-double seconds_now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 void enter() {
     keep_music(MUS_CALM);
@@ -38,7 +32,7 @@ void update() {
         return;
     }
     if (joining_on(joining))
-        joining_step(joining, 0, seconds_now());
+        joining_step(joining, 0, steady_seconds());
     done = done || joining.phase == Joining::Phase::Joined;
 }
 

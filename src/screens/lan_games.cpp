@@ -5,9 +5,9 @@
 #include "net/lan_search.h"
 #include "net/protocol.h"
 #include "shell/game.h"
+#include "shell/steady_clock.h"
 
 #include <algorithm>
-#include <chrono>
 
 EntryList lan_games_list;
 std::string lan_games_choice;
@@ -27,11 +27,6 @@ std::vector<std::string> shown;
 // Why the search could not start, if it could not.
 std::string problem;
 bool done = false;
-
-double seconds_now() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 // The list as the search has it now, the highlight on the game it was on where that game is still
 // there.
@@ -75,7 +70,7 @@ bool is_done() {
 }
 
 void update() {
-    lan_search_step(search, seconds_now());
+    lan_search_step(search, steady_seconds());
     follow_search();
     const ListInput in = read_list(lan_games_list);
     if (in.back) {
