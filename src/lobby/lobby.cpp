@@ -92,7 +92,6 @@ void on_register(Lobby &lobby, const LobbyMessage &m, const NetAddress &from, do
             room->host_registered = now;
             copy_privates(m, room->host_privates, room->host_private_count);
         }
-        room->host_heard = now;
         code_given(lobby, outbox, *room);
         return;
     }
@@ -147,7 +146,6 @@ void on_join(Lobby &lobby, const LobbyMessage &m, const NetAddress &from, double
     LobbyRoom &room = it->second;
     if (room.joined && room.joiner == from) {
         // Again, its introduction lost on the way: both are told again.
-        room.joiner_heard = now;
         introduce(lobby, outbox, room);
         return;
     }
@@ -184,7 +182,6 @@ void on_relay_request(Lobby &lobby, const LobbyMessage &m, const NetAddress &fro
     }
     const bool from_host = room->host == from;
     (from_host ? room->host_asked : room->joiner_asked) = true;
-    (from_host ? room->host_heard : room->joiner_heard) = now;
     if (room->relaying) {
         relay_ready(lobby, outbox, *room, from);
         return;
@@ -263,7 +260,7 @@ void lobby_receive(Lobby &lobby, const uint8_t *data, size_t size, const NetAddr
     case LobbyDecode::Ok:
         break;
     }
-    // Anything from a room's member keeps its side of a relay awake.
+    // Anything from a room's member keeps its side awake: its room and its relay.
     if (LobbyRoom *room = room_of(lobby, from))
         (room->host == from ? room->host_heard : room->joiner_heard) = now;
     switch (m.type) {
