@@ -1,7 +1,6 @@
 #include "net/hello.h"
 
 #include "core/version.h"
-#include "net/enet_setup.h"
 #include "net/link_parts.h"
 
 #include <enet/enet.h>
@@ -22,10 +21,6 @@ NetMessage refusal(RefuseReason reason) {
     m.game_version = game_version();
     m.reason = reason;
     return m;
-}
-
-std::string peer_address(const ENetPeer *peer) {
-    return address_text(peer->address.host, peer->address.port);
 }
 
 LinkEvent refused(const NetLink &link, const NetMessage &theirs, bool by_us) {
@@ -92,7 +87,7 @@ void hear_hello(NetLink &link, const NetMessage &m) {
     link.last_heard = link_now(link);
     LinkEvent e;
     e.type = LinkEventType::Joined;
-    e.address = peer_address(link.peer);
+    e.address = link_peer_address(link);
     tell(link, e);
 }
 

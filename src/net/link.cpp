@@ -194,10 +194,8 @@ void on_disconnect(NetLink &link, ENetPeer *peer, uint32_t left) {
     if (peer != link.peer)
         return;
     if (link.state == LinkState::Connected) {
-        if (left == LEFT_BYE)
-            close_as(link, LinkEventType::Left);
-        else if (left == LEFT_REFUSED)
-            // Turned away once playing: the other side ended the connection, as a Bye does.
+        // Turned away once playing, the other side ended the connection as a Bye does.
+        if (left == LEFT_BYE || left == LEFT_REFUSED)
             close_as(link, LinkEventType::Left);
         else
             lose(link);
@@ -429,15 +427,14 @@ bool link_connect(NetLink &link, uint32_t host, uint16_t port, const std::string
 
 bool link_join(NetLink &link, const std::string &host, uint16_t port, uint8_t our_kind,
                std::string &error) {
-    start_enet();
-    ENetAddress address;
-    if (enet_address_set_host(&address, host.c_str()) != 0) {
+    uint32_t address = 0;
+    if (!resolve_ipv4(host, address)) {
         reset(link);
         error = "cannot find the host \"" + host + "\"";
         return false;
     }
     return link_open(link, our_kind, error) &&
-           link_connect(link, address.host, port, host + ":" + std::to_string(port), error);
+           link_connect(link, address, port, host + ":" + std::to_string(port), error);
 }
 
 uint16_t link_port(const NetLink &link) {
