@@ -331,9 +331,10 @@ MenuNote menu_note() {
     const int local = play.local();
     play.side = std::string("you play ") + current_palette().player_colour_name[local] +
                 ", player " + std::to_string(local + 1);
+    const std::string lobby = lobby_host_line();
     // Hosting through a lobby, the note names the room: where this machine is found on the
     // networks it is on goes under the side.
-    if (play.hosting && play.link.state != LinkState::Connected && !lobby_host_line().empty() &&
+    if (play.hosting && play.link.state != LinkState::Connected && !lobby.empty() &&
         !addresses_line().empty())
         play.side += "\n" + addresses_line();
     MenuNote lines;
@@ -349,9 +350,8 @@ MenuNote menu_note() {
         const std::string from = link_peer_address(play.link);
         play.note = "player 2 is here, from " + from.substr(0, from.find(':')) +
                     (how.empty() ? "" : "\n" + how);
-    } else if (!lobby_host_line().empty()) {
-        play.note =
-            "waiting for a player on port " + std::to_string(play.port) + "\n" + lobby_host_line();
+    } else if (!lobby.empty()) {
+        play.note = "waiting for a player on port " + std::to_string(play.port) + "\n" + lobby;
     } else {
         play.note = "waiting for a player on port " + std::to_string(play.port);
         if (!addresses_line().empty())

@@ -86,10 +86,13 @@ void match_draw() {
     if (match_paused())
         draw_pause_notice();
     const std::string centre = match_centre_line();
-    if (!centre.empty())
+    if (!centre.empty()) {
         draw_line(centre, CENTRE_LINE_Y);
-    else if (!match_foot_line().empty())
-        draw_line(match_foot_line(), FOOT_LINE_Y);
+        return;
+    }
+    const std::string foot = match_foot_line();
+    if (!foot.empty())
+        draw_line(foot, FOOT_LINE_Y);
 }
 
 // "paused", then what goes on and what leaves from 20 pixels lower, a line every 12.
