@@ -73,9 +73,11 @@ std::vector<KeptReplay> kept_replays(size_t most) {
             static_cast<long long>(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
         read_kept(last);
         // Kept in the record folder too as the run's newest match.
+        const std::vector<uint8_t> last_bytes = last.readable ? encode_replay(last.replay)
+                                                               : std::vector<uint8_t>();
         const bool recorded =
             last.readable && std::any_of(kept.begin(), kept.end(), [&](const KeptReplay &k) {
-                return k.readable && encode_replay(k.replay) == encode_replay(last.replay);
+                return k.readable && encode_replay(k.replay) == last_bytes;
             });
         if (!recorded) {
             const auto at = std::find_if(kept.begin(), kept.end(), [&](const KeptReplay &k) {
