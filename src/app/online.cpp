@@ -367,13 +367,9 @@ bool start_from_host() {
         play.say_for_a_while("no player yet");
         return false;
     }
-    NetMessage m;
-    m.type = NetType::Start;
-    m.match = ++play.matches_started;
-    encode_layout(deal_layout(), m.layout);
-    m.kinds[0] = static_cast<uint8_t>(play.computer);
-    m.kinds[1] = play.link.peer_kind;
-    m.input_delay = static_cast<uint8_t>(play.input_delay);
+    const uint8_t kinds[PLAYER_COUNT] = {static_cast<uint8_t>(play.computer), play.link.peer_kind};
+    const NetMessage m =
+        start_message(++play.matches_started, deal_layout(), kinds, play.input_delay);
     link_send(play.link, m);
     play.start = m;
     return true;

@@ -5,6 +5,18 @@
 // The host's Start carries the first tick's layout in the replay file's bytes.
 static_assert(NET_LAYOUT_BYTES == LAYOUT_BYTES, "a Start holds one replay layout");
 
+NetMessage start_message(uint32_t match, const MatchLayout &layout,
+                         const uint8_t kinds[PLAYER_COUNT], int input_delay) {
+    NetMessage m;
+    m.type = NetType::Start;
+    m.match = match;
+    encode_layout(layout, m.layout);
+    for (int p = 0; p < PLAYER_COUNT; ++p)
+        m.kinds[p] = kinds[p];
+    m.input_delay = static_cast<uint8_t>(input_delay);
+    return m;
+}
+
 OnlineMatch::OnlineMatch(const NetMessage &start, int local, SessionSend send, void *send_user,
                          MatchStepper step)
     : step_(step) {

@@ -26,6 +26,11 @@ struct OnlineStep {
     TickEvents events;
 };
 
+// The host's Start of match number `match`: the layout it dealt, what plays each side and the
+// input delay, as the host sends it and both machines make their OnlineMatch from it.
+NetMessage start_message(uint32_t match, const MatchLayout &layout,
+                         const uint8_t kinds[PLAYER_COUNT], int input_delay);
+
 class OnlineMatch {
   public:
     // The match the host's Start deals, this machine playing side `local` (0 hosts, 1 joined),

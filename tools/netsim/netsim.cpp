@@ -152,15 +152,11 @@ void tick(World &w, Machine &m) {
 }
 
 // The host's Start of the simulated match: what the game's host sends the joiner.
-NetMessage start_message(const MatchLayout &layout, const SimMatch &sim) {
-    NetMessage start;
-    start.type = NetType::Start;
-    start.match = 1;
-    encode_layout(layout, start.layout);
+NetMessage sim_start(const MatchLayout &layout, const SimMatch &sim) {
+    uint8_t kinds[PLAYER_COUNT];
     for (int p = 0; p < PLAYER_COUNT; ++p)
-        start.kinds[p] = static_cast<uint8_t>(sim.levels[p]);
-    start.input_delay = static_cast<uint8_t>(sim.input_delay);
-    return start;
+        kinds[p] = static_cast<uint8_t>(sim.levels[p]);
+    return start_message(1, layout, kinds, sim.input_delay);
 }
 
 } // namespace
@@ -172,7 +168,7 @@ SimOutcome simulate_match(const SimMatch &sim) {
     std::srand(sim.seed);
     SimOutcome out;
     out.layout = deal_layout();
-    const NetMessage start = start_message(out.layout, sim);
+    const NetMessage start = sim_start(out.layout, sim);
     const double gap = sim.start_gap_ms >= 0 ? sim.start_gap_ms : sim.link.round_trip_ms / 2;
     for (int side = 0; side < PLAYER_COUNT; ++side) {
         Machine &m = w.machines[side];
@@ -287,7 +283,7 @@ EnetFigures measure_over_enet(double seconds) {
         World w;
         w.m = &sim;
         std::srand(sim.seed);
-        const NetMessage dealt = start_message(deal_layout(), sim);
+        const NetMessage dealt = sim_start(deal_layout(), sim);
         for (int side = 0; side < PLAYER_COUNT; ++side) {
             Machine &m = w.machines[side];
             m.side = side;
