@@ -1,6 +1,5 @@
 #include "app/online_lobby.h"
 
-#include "net/enet_setup.h"
 #include "net/lobby_client.h"
 #include "shell/steady_clock.h"
 
@@ -36,19 +35,11 @@ bool take_raw(void *, const RawDatagram &d) {
 
 // The lobby's name and port as the player gave them, found.
 bool open_lobby(NetLink &link, const Settings &settings, std::string &error) {
-    const uint16_t port =
-        static_cast<uint16_t>(settings.lobby_port ? settings.lobby_port : LOBBY_DEFAULT_PORT);
-    lobby_play.lobby_name = settings.lobby_host + ":" + std::to_string(port);
-    uint32_t host = 0;
-    if (!resolve_ipv4(settings.lobby_host, host)) {
-        error = "cannot find the lobby \"" + settings.lobby_host + "\"";
+    if (!wire_lobby_client(lobby_play.client, link, settings.lobby_host,
+                           static_cast<uint16_t>(settings.lobby_port), lobby_play.lobby,
+                           lobby_play.lobby_name, error))
         return false;
-    }
-    lobby_play.lobby = {host, port};
     lobby_play.on = true;
-    lobby_play.client.send = [&link](const NetAddress &to, const uint8_t *d, size_t n) {
-        link_send_raw(link, to.host, to.port, d, n);
-    };
     link_take_raw(link, take_raw, nullptr);
     return true;
 }

@@ -80,21 +80,31 @@ bool join_by_code(Joining &j, NetLink &link, const std::string &lobby_host, uint
     begin(j, link, now);
     j.code = code;
     j.named = "room " + room_code_text(code);
-    const uint16_t port = lobby_port ? lobby_port : LOBBY_DEFAULT_PORT;
-    j.lobby_name = lobby_host + ":" + std::to_string(port);
     std::string error;
-    if (!link_open(link, our_kind, error))
+    if (!link_open(link, our_kind, error) ||
+        !wire_lobby_client(j.client, link, lobby_host, lobby_port, j.lobby, j.lobby_name, error))
         return fail(j, error);
-    if (!resolve_ipv4(lobby_host, j.lobby.host))
-        return fail(j, "cannot find the lobby \"" + lobby_host + "\"");
-    j.lobby.port = port;
-    j.client.send = [&link](const NetAddress &to, const uint8_t *d, size_t n) {
-        link_send_raw(link, to.host, to.port, d, n);
-    };
     link_take_raw(link, take_raw, &j);
     lobby_client_join(j.client, j.lobby, code, link_own_addresses(link), now);
     j.asked_at = now;
     j.phase = Phase::Lobby;
+    return true;
+}
+
+bool wire_lobby_client(LobbyClient &client, NetLink &link, const std::string &host, uint16_t port,
+                       NetAddress &lobby, std::string &name, std::string &error) {
+    if (port == 0)
+        port = LOBBY_DEFAULT_PORT;
+    name = host + ":" + std::to_string(port);
+    uint32_t found = 0;
+    if (!resolve_ipv4(host, found)) {
+        error = "cannot find the lobby \"" + host + "\"";
+        return false;
+    }
+    lobby = {found, port};
+    client.send = [&link](const NetAddress &to, const uint8_t *d, size_t n) {
+        link_send_raw(link, to.host, to.port, d, n);
+    };
     return true;
 }
 

@@ -51,6 +51,11 @@ bool join_by_address(Joining &j, NetLink &link, const std::string &host, uint16_
                      uint8_t our_kind, double now);
 bool join_by_code(Joining &j, NetLink &link, const std::string &lobby_host, uint16_t lobby_port,
                   RoomCode code, uint8_t our_kind, double now);
+// The lobby as the player named it (port 0 for the lobby's own), for the host's client and the
+// joiner's alike: `name` as the lines say it ("HOST:PORT"), `lobby` where it was found, and
+// `client` sending through `link`. False, with the line in `error`, when the name is not found.
+bool wire_lobby_client(LobbyClient &client, NetLink &link, const std::string &host, uint16_t port,
+                       NetAddress &lobby, std::string &name, std::string &error);
 // Services the link for up to `ms` and moves the join on: a refusal or silence ends it Failed,
 // with the link closed.
 void joining_step(Joining &j, uint32_t ms, double now);
