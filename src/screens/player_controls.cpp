@@ -37,10 +37,6 @@ int pad_field(int action) {
     return action == ACTION_BLAST ? FIELD_PAD_BLAST : FIELD_PAD_DROP;
 }
 
-int &pad_button(Bindings &b, int p, int action) {
-    return action == ACTION_BLAST ? b.pad_blast[p] : b.pad_drop[p];
-}
-
 std::string player_words(int p) {
     return "player " + std::to_string(p + 1) + "'s ";
 }
@@ -53,8 +49,7 @@ std::string row_text(const Bindings &b, int p, int action) {
     text += name ? name : "?";
     if (takes_a_button(action)) {
         text.resize(std::max(text.size() + 1, KEY_COLUMN_END), ' ');
-        text += "button " +
-                std::to_string((action == ACTION_BLAST ? b.pad_blast[p] : b.pad_drop[p]) + 1);
+        text += "button " + std::to_string(binding_field(b, p, pad_field(action)) + 1);
     }
     return text;
 }
@@ -129,7 +124,7 @@ void wait_for_press() {
         button_held[button] = true;
         said = button_refusal(b, p, action, button);
         if (said.empty()) {
-            pad_button(b, p, action) = button;
+            binding_field(b, p, pad_field(action)) = button;
             bind(pad_field(action), b);
         }
         return;
@@ -143,12 +138,8 @@ void go_back_to_defaults() {
     if (!said.empty())
         return;
     const Bindings d = default_bindings();
-    for (int a = 0; a < ACTION_COUNT; ++a)
-        b.key[p][a] = d.key[p][a];
-    b.pad[p] = d.pad[p];
-    b.pad_blast[p] = d.pad_blast[p];
-    b.pad_drop[p] = d.pad_drop[p];
-    b.pad_leave[p] = d.pad_leave[p];
+    for (int f = 0; f < FIELD_COUNT; ++f)
+        binding_field(b, p, f) = binding_field(d, p, f);
     set_bindings(b);
     std::vector<ConfigChange> changes;
     for (int f = 0; f < FIELD_COUNT; ++f)

@@ -49,17 +49,10 @@ const char *field_entry(int f) {
 int (Bindings::*const PAD_FIELDS[])[PLAYER_COUNT] = {&Bindings::pad, &Bindings::pad_blast,
                                                      &Bindings::pad_drop, &Bindings::pad_leave};
 
-int &field(Bindings &b, int p, int f) {
-    return f < ACTION_COUNT ? b.key[p][f] : (b.*PAD_FIELDS[f - ACTION_COUNT])[p];
-}
-
-int field_of(const Bindings &b, int p, int f) {
-    return field(const_cast<Bindings &>(b), p, f);
-}
 
 // A value as the file writes it.
 std::string field_value(const Bindings &b, int p, int f) {
-    const int v = field_of(b, p, f);
+    const int v = binding_field(b, p, f);
     if (f < ACTION_COUNT)
         return key_name(v);
     if (f == FIELD_PAD)
@@ -108,7 +101,7 @@ class SectionsReader {
     }
 
     void take(int p, int f, int value) {
-        field(b_, p, f) = value;
+        binding_field(b_, p, f) = value;
         from_file_[p][f] = true;
     }
 
@@ -190,7 +183,7 @@ class SectionsReader {
                 const std::vector<std::pair<int, int>> &fields) {
         std::string names, values;
         for (const auto &[fp, ff] : fields) {
-            field(b_, fp, ff) = field_of(defaults_, fp, ff);
+            binding_field(b_, fp, ff) = binding_field(defaults_, fp, ff);
             from_file_[fp][ff] = false;
             names += (names.empty() ? player_name(fp) + "'s " : " and ") + field_entry(ff);
             values += (values.empty() ? "" : " and ") + field_value(defaults_, fp, ff);
@@ -207,7 +200,7 @@ class SectionsReader {
                     continue;
                 const bool key = f < ACTION_COUNT;
                 for (int other = key ? 0 : FIRST_BUTTON; other < f; ++other) {
-                    if (field(b_, p, f) != field(b_, p, other))
+                    if (binding_field(b_, p, f) != binding_field(b_, p, other))
                         continue;
                     // Named by the entry the file wrote, the later of two; the defaults never
                     // clash among themselves, so one at least is the file's.
@@ -310,6 +303,14 @@ bool is_player_section(const std::string &section) {
 void read_player_sections(const std::string &file, Bindings &b,
                           std::vector<std::string> &problems) {
     SectionsReader(file, b, problems).read();
+}
+
+int &binding_field(Bindings &b, int p, int f) {
+    return f < ACTION_COUNT ? b.key[p][f] : (b.*PAD_FIELDS[f - ACTION_COUNT])[p];
+}
+
+int binding_field(const Bindings &b, int p, int f) {
+    return binding_field(const_cast<Bindings &>(b), p, f);
 }
 
 ConfigChange binding_change(const Bindings &b, int p, int f) {

@@ -68,6 +68,10 @@ bool is_player_section(const std::string &section);
 // what is wrong; what happens instead"), `file` only naming the file.
 void read_player_sections(const std::string &file, Bindings &b, std::vector<std::string> &problems);
 
+// Field f (an action's key, or one of the FIELD_PAD values) of player p's bindings.
+int &binding_field(Bindings &b, int p, int f);
+int binding_field(const Bindings &b, int p, int f);
+
 // Field f of player p's section as the file writes it.
 ConfigChange binding_change(const Bindings &b, int p, int f);
 
