@@ -5,19 +5,11 @@
 #include "shell/config_file.h"
 #include "shell/controls.h"
 #include "shell/game.h"
-#include "shell/pads.h"
 #include "shell/palette.h"
 
 #include <cctype>
 
 namespace {
-
-bool any_pad_leans(bool PadDirections::*way) {
-    for (int pad = 0; pad < pad_count(); ++pad)
-        if (pad_directions(pad).*way)
-            return true;
-    return false;
-}
 
 // The first row shown, moved just enough to keep the highlight in sight.
 int first_row_shown(const EntryList &list) {
@@ -70,14 +62,6 @@ ListInput read_list(EntryList &list) {
         list.select_latch = false;
     }
     return in;
-}
-
-bool menu_left_held() {
-    return key_down(KEY_LEFT) || any_pad_leans(&PadDirections::left);
-}
-
-bool menu_right_held() {
-    return key_down(KEY_RIGHT) || any_pad_leans(&PadDirections::right);
 }
 
 void draw_title(const char *title) {

@@ -49,10 +49,6 @@ ListInput read_list(EntryList &list);
 // Moves the highlight by step modulo the entries (count - 1 moves up), with its sound.
 void move_list_cursor(EntryList &list, unsigned step);
 
-// Left and Right, or a pad's stick or d-pad leaning so: for entries that take a value.
-bool menu_left_held();
-bool menu_right_held();
-
 // The screen's title, centred at the top.
 void draw_title(const char *title);
 // One entry at its row of the list (from FIRST_ENTRY_Y), highlighted or not; a highlight shows

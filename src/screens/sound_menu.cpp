@@ -1,6 +1,7 @@
 #include "screens/sound_menu.h"
 
 #include "audio/audio.h"
+#include "shell/controls.h"
 #include "shell/game.h"
 #include "shell/in_effect.h"
 

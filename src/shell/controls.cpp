@@ -60,6 +60,14 @@ bool menu_down_held() {
     return key_down(KEY_DOWN) || any_pad([](int pad) { return pad_directions(pad).down; });
 }
 
+bool menu_left_held() {
+    return key_down(KEY_LEFT) || any_pad([](int pad) { return pad_directions(pad).left; });
+}
+
+bool menu_right_held() {
+    return key_down(KEY_RIGHT) || any_pad([](int pad) { return pad_directions(pad).right; });
+}
+
 // Start too: on a pad it is the button that means "go".
 bool menu_choose_held() {
     return key_down(KEY_SPACE) || any_pad([](int pad) {

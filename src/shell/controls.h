@@ -27,6 +27,9 @@ const Bindings &current_bindings();
 // Up or Down, or up or down on any pad.
 bool menu_up_held();
 bool menu_down_held();
+// Left or Right, or a pad leaning so: for entries that take a value, and a text field's cursor.
+bool menu_left_held();
+bool menu_right_held();
 // Space, or any pad's first button or its Start.
 bool menu_choose_held();
 // Escape, or any pad's second button.
