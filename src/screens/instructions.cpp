@@ -1,6 +1,7 @@
 #include "screens/instructions.h"
 
 #include "audio/audio.h"
+#include "screens/entry_list.h"
 #include "screens/fit_text.h"
 #include "screens/how_to_play.h"
 #include "shell/controls.h"
@@ -126,8 +127,7 @@ static void draw_how_to_play() {
             y += HOW_LINE_SPACING;
         }
     }
-    textout_centre_ex(back_buffer, font, "Left: the keys  Space: back to the menu", FIELD_W / 2,
-                      FOOT_Y, col_note_text, -1);
+    draw_note_line("Left: the keys  Space: back to the menu", FOOT_Y);
 }
 
 static void draw() {
@@ -142,8 +142,7 @@ static void draw() {
         textout_centre_ex(back_buffer, font, page_lines[i].c_str(), FIELD_W / 2,
                           FIRST_LINE_Y + LINE_SPACING * static_cast<int>(i), makecol(255, 255, 255),
                           makecol(0, 0, 0));
-    textout_centre_ex(back_buffer, font, "Right or Space: how to play", FIELD_W / 2, FOOT_Y,
-                      col_note_text, -1);
+    draw_note_line("Right or Space: how to play", FOOT_Y);
 }
 
 const Screen instructions_screen = {enter, is_done, update, draw};

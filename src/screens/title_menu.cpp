@@ -153,8 +153,7 @@ void draw() {
                           col_white, -1);
     if (!config_write_problem().empty())
         draw_notes({config_write_problem()}, WRITE_PROBLEM_Y, WRITE_PROBLEM_BOTTOM);
-    textout_centre_ex(back_buffer, font, pads_text.c_str(), FIELD_W / 2, PADS_LINE_Y, col_note_text,
-                      -1);
+    draw_note_line(pads_text, PADS_LINE_Y);
 }
 
 } // namespace
