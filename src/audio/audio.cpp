@@ -32,7 +32,7 @@ DUH *music_table[MUSIC_SLOTS];
 AL_DUH_PLAYER *current_music = nullptr;
 
 static AudioListener listener = nullptr;
-static const AudioCapture *capture = nullptr;
+static AudioCapture *capture = nullptr;
 static bool music_quiet = false;
 // The track current_music plays, -1 for none.
 static int music_playing = -1;
@@ -43,7 +43,7 @@ void set_audio_listener(AudioListener l) {
     listener = l;
 }
 
-void capture_audio(const AudioCapture *c) {
+void capture_audio(AudioCapture *c) {
     capture = c;
 }
 

@@ -91,12 +91,16 @@ void feed_music();
 // While a capture is set, the music and the effects the game asks for go to it instead of the
 // card, and nothing of them is heard: a video export hears the match it writes while the player
 // hears the menu. nullptr goes back to the card.
-struct AudioCapture {
-    void (*play_music)(int index);
-    void (*stop_music)();
-    void (*play_sound)(int index, int freq);
+class AudioCapture {
+  public:
+    virtual void play_music(int index) = 0;
+    virtual void stop_music() = 0;
+    virtual void play_sound(int index, int freq) = 0;
+
+  protected:
+    ~AudioCapture() = default;
 };
-void capture_audio(const AudioCapture *capture);
+void capture_audio(AudioCapture *capture);
 
 // What a level gives the music player and play_sample: in proportion, 0 silent.
 float music_player_volume(int level);

@@ -1,16 +1,6 @@
 #include "audio/sound_capture.h"
 
-#include "audio/audio.h"
-
 namespace {
-
-SoundCapture *active = nullptr;
-
-const AudioCapture hooks = {
-    [](int index) { active->play_music(index); },
-    [] { active->stop_music(); },
-    [](int index, int freq) { active->play_sound(index, freq); },
-};
 
 // A loaded Allegro sample as the mixer reads it, its first channel if it has two. Allegro keeps
 // samples unsigned; the mixer reads their top 8 bits either way.
@@ -29,16 +19,6 @@ std::vector<int16_t> pcm_of(const SAMPLE *sample) {
 } // namespace
 
 SoundCapture::SoundCapture() : effects(SOUND_SLOTS) {}
-
-SoundCapture::Taking::Taking(SoundCapture &capture) {
-    active = &capture;
-    capture_audio(&hooks);
-}
-
-SoundCapture::Taking::~Taking() {
-    capture_audio(nullptr);
-    active = nullptr;
-}
 
 void SoundCapture::stop_music() {
     mixer.stop(music_voice);

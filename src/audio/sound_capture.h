@@ -5,6 +5,7 @@
 // keeps its own sounds on the card.
 #pragma once
 
+#include "audio/audio.h"
 #include "audio/music_render.h"
 #include "audio/soft_mixer.h"
 
@@ -12,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-class SoundCapture {
+class SoundCapture : public AudioCapture {
   public:
     SoundCapture();
     SoundCapture(const SoundCapture &) = delete;
@@ -22,8 +23,8 @@ class SoundCapture {
     // a time.
     class Taking {
       public:
-        explicit Taking(SoundCapture &capture);
-        ~Taking();
+        explicit Taking(SoundCapture &capture) { capture_audio(&capture); }
+        ~Taking() { capture_audio(nullptr); }
         Taking(const Taking &) = delete;
         Taking &operator=(const Taking &) = delete;
     };
@@ -33,9 +34,9 @@ class SoundCapture {
     void mix(int16_t *stereo, size_t frames);
 
     // Called through the game's audio requests.
-    void play_music(int index);
-    void stop_music();
-    void play_sound(int index, int freq);
+    void play_music(int index) override;
+    void stop_music() override;
+    void play_sound(int index, int freq) override;
 
   private:
     SoftMixer mixer;
